@@ -1,0 +1,46 @@
+#pragma once
+// Process-wide table of live engines: each one's note map and the flags that decide which
+// sample arrays stay loaded.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "sample_bank.h"
+
+struct note_slot {
+  position_block* block = nullptr;   // string and fret that plays the note; null = not playable
+  sample_record* records[20] = {};   // recordings chosen by the last note-on
+  bool dot_shown = false;
+};
+
+struct instance_record {
+  note_slot note_slots[128] = {};    // slot n serves MIDI note n + 35
+  bool group_in_use[5] = {};         // pickup groups 1..5
+  bool instrument_in_use[data_format::kMaxInstruments] = {};
+};
+
+constexpr int kInstanceTableSize = 200;
+
+struct shared_instance_table {
+  std::array<instance_record*, kInstanceTableSize> instance_table{};
+  bool cleared_once = false;
+  // Records of live engines that found the table full: they still count for what stays
+  // loaded, and the bank lives until they are gone too.
+  std::vector<instance_record*> overflow;
+
+  // Enters a new zero-filled record (first free entry, else overflow) and returns it.
+  instance_record* Register();
+  // Removes and frees the record. True when no live record is left.
+  bool Unregister(instance_record* record);
+  bool Empty() const;
+  // Calls f(record) for every live record.
+  template <class F>
+  void ForEach(F&& f) const {
+    for (instance_record* r : instance_table)
+      if (r) f(*r);
+    for (instance_record* r : overflow) f(*r);
+  }
+};
+
+// The one table of the process; guarded by process_bank_mutex().
+shared_instance_table& process_instances();

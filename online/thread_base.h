@@ -1,0 +1,35 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "os_thread.h"
+
+// A worker thread that is started at most once and runs Run() until asked to stop.
+class thread_base {
+ public:
+  thread_base() = default;
+  virtual ~thread_base();
+  thread_base(const thread_base&) = delete;
+  thread_base& operator=(const thread_base&) = delete;
+
+  // Creates the thread unless one exists; a failed creation can be retried.
+  void Start();
+  // Sets the stop flag, wakes a sleeping pass, waits for the thread and closes its handle.
+  void StopAndJoin();
+  bool IsStarted() const { return thread_handle.Running(); }
+  bool StopRequested() const { return stop_requested.load(); }
+
+ protected:
+  virtual void Run() = 0;
+  // Sleeps ms, or less when a stop is asked for meanwhile.
+  void PassSleep(int ms);
+
+  std::atomic<bool> stop_requested{false};
+
+ private:
+  static int ThreadProc(thread_base* self);
+  os_thread thread_handle;
+  std::mutex sleep_mutex;
+  std::condition_variable sleep_cv;
+};

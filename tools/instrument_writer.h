@@ -1,0 +1,44 @@
+#pragma once
+// Writes a synthetic instrument in the engine's data format: the index, the seven string
+// files and the version marker. Used by tools/make-instrument and by the tests.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "data_format.h"
+
+struct instrument_spec {
+  enum class content { ramp, constant, pluck };
+
+  int instruments = 1;        // 1..100
+  int frets = 25;             // positions 0..frets-1 of every string carry records; the rest none
+  int sample_count = 4800;    // samples per record (the default for every role)
+  // Per-role override of sample_count (file order of data_format::kRecordRoles); 0 = use sample_count.
+  std::array<int, data_format::kRecordsPerPosition> role_samples{};
+  // Which roles exist (file order); an absent role has file_offset 0.
+  std::array<bool, data_format::kRecordsPerPosition> roles = filled(true);
+  content kind = content::ramp;
+  bool legacy_header = false;  // block A carries "2016" and there is no block B
+
+  static std::array<bool, data_format::kRecordsPerPosition> filled(bool v) {
+    std::array<bool, data_format::kRecordsPerPosition> a{};
+    a.fill(v);
+    return a;
+  }
+  int SamplesOf(int role) const { return role_samples[role] > 0 ? role_samples[role] : sample_count; }
+};
+
+// The value that sample k of a record holds (what the engine must load, descrambled).
+//   ramp:     k / 65536 + tag, a line whose slope shows read positions
+//   constant: tag, where tag identifies instrument, string, fret and role
+//   pluck:    a decaying plucked tone at the pitch of string and fret
+float instrument_sample(const instrument_spec& spec, int instrument, int string, int fret, int role, int64_t k);
+// tag of a record for ramp and constant content
+float instrument_tag(int instrument, int string, int fret, int role);
+
+// The demo instrument: plucked tones, every playable note, all pickups, mutes and harmonics,
+// under about 400 MB.
+instrument_spec demo_instrument_spec();
+
+// Writes the nine files into dir (created when missing). False with a message on failure.
+bool write_instrument(const std::string& dir, const instrument_spec& spec, std::string* error = nullptr);
