@@ -75,9 +75,8 @@ vandril::vandril(int format_kind_, IPlugBase* plug_, double recording_rate_, dou
 
 vandril::~vandril() {
   // The worker calls back into us: it ends before anything else goes.
-  bool was_running = worker.IsStarted();
   worker.StopAndJoin();
-  if (was_running) sleep_ms(200);
+  if (worker.WasStarted()) sleep_ms(200);
   worker.demo_playing = false;
 
   {

@@ -7,7 +7,7 @@ thread_base::~thread_base() { StopAndJoin(); }
 void thread_base::Start() {
   if (thread_handle.Running()) return;
   stop_requested = false;
-  thread_handle.Create([this] { ThreadProc(this); });
+  was_started = thread_handle.Create([this] { ThreadProc(this); }) || was_started;
 }
 
 int thread_base::ThreadProc(thread_base* self) {

@@ -18,6 +18,8 @@ class thread_base {
   // Sets the stop flag, wakes a sleeping pass, waits for the thread and closes its handle.
   void StopAndJoin();
   bool IsStarted() const { return thread_handle.Running(); }
+  // A thread was created at some time (it may have ended since).
+  bool WasStarted() const { return was_started; }
   bool StopRequested() const { return stop_requested.load(); }
 
  protected:
@@ -28,6 +30,7 @@ class thread_base {
   std::atomic<bool> stop_requested{false};
 
  private:
+  bool was_started = false;
   static int ThreadProc(thread_base* self);
   os_thread thread_handle;
   std::mutex sleep_mutex;
