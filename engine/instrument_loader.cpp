@@ -1,6 +1,7 @@
 // Reading the instrument data files into the process-wide bank.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -209,7 +210,8 @@ void vandril::LoadStringSamples(int string, int first_fret, int last_fret, bool 
 
     for (int f = first_fret; f <= last_fret; ++f) {
       for (const auto& role : df::kRecordRoles) {
-        bool keep = role.group == 0 || IsPickupGroupUsed(role.group);
+        // Damping and harmonic records are read whatever the pickups: keep them always.
+        bool keep = role.group == 0 || df::IsHarmonicSlot(role.slot) || IsPickupGroupUsed(role.group);
         ReadSampleRecord(inst.blocks[string][f].records[role.slot], file.get(), keep);
       }
     }
@@ -247,7 +249,9 @@ void vandril::ReadSampleRecord(sample_record& record, FILE* file, bool keep) {
     return;
   }
   if (count > df::kScrambleMinSamples) {
-    scramble_bytes(reinterpret_cast<unsigned char*>(data.get()) + df::kScrambleFrom, df::kScrambleLength,
+    // A halved array may end inside the stretch; descramble only what was kept.
+    int64_t stretch = std::min<int64_t>(df::kScrambleLength, std::max<int64_t>(0, 4 * loaded - df::kScrambleFrom));
+    scramble_bytes(reinterpret_cast<unsigned char*>(data.get()) + df::kScrambleFrom, static_cast<size_t>(stretch),
                    df::kSampleBlockKey.data(), df::kSampleBlockKey.size());
   }
   if (loaded < count) skip(count - loaded);

@@ -15,9 +15,10 @@ const sample_record& rec(int instrument, int string, int fret, int slot) {
   return process_bank().sample_bank[instrument].blocks[string][fret].records[slot];
 }
 
+// Harmonic records stay loaded whatever the pickups, so they are left out here.
 bool group_loaded(int group, int instrument = 0) {
   for (const auto& role : df::kRecordRoles)
-    if (role.group == group && rec(instrument, 3, 1, role.slot).data) return true;
+    if (role.group == group && !df::IsHarmonicSlot(role.slot) && rec(instrument, 3, 1, role.slot).data) return true;
   return false;
 }
 
@@ -127,6 +128,8 @@ TEST(Bank, OnlySelectedPickupGroupsAndMutesAreLoaded) {
   EXPECT_FALSE(group_loaded(1));  // nobody does any more
   EXPECT_FALSE(group_loaded(5));
   EXPECT_TRUE(group_loaded(0));
+  // The mod wheel's harmonic records play with any pickup selection.
+  for (int slot : {68, 71, 74, 82}) EXPECT_NE(rec(0, 3, 1, slot).data, nullptr) << slot;
   EXPECT_FALSE(engine.IsPickupGroupUsed(1));
   EXPECT_TRUE(engine.IsPickupGroupUsed(2));
   EXPECT_FALSE(engine.IsPickupGroupUsed(0));
