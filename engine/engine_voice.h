@@ -36,4 +36,11 @@ struct engine_voice {
   double amplitude = 0;
   double release_factor = 0;
   int32_t tail_count = 0;
+
+  // Starts the release with period a and shape b from frame offset c (-1 = msg_offset);
+  // returns the new release_factor.
+  double Release(double period, double shape, int offset);
 };
+
+// Per-frame level factor of a release: e-folds every 1 / exp((note + 50) x 0.017 + bias) seconds.
+double release_factor_for(int note, double bias, double period);

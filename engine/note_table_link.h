@@ -16,14 +16,13 @@ class note_table_link {
       note_slots = slots;
       attached = slots != nullptr;
     }
-    if (attached) OnNoteTableAttached();
+    if (attached) MarkForRedraw();
   }
   void Detach() { Attach(nullptr); }
 
   critical_section lock;
   note_slot* note_slots = nullptr;
 
- protected:
   // Marks the control for redraw.
-  virtual void OnNoteTableAttached() {}
+  virtual void MarkForRedraw() {}
 };

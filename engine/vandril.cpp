@@ -119,40 +119,9 @@ void vandril::SelectPreset(int index) {
 
 void vandril::SendMidi(IMidiMsg* msg) { HandleMidiMsg(msg); }
 
-void vandril::ResetPlayControl() { demo_song_on = false; }
-
-void vandril::HandleMidiMsg(IMidiMsg* msg) {
-  if (!msg) return;
-  critical_section_guard g(worker.lock);
-  if (midi_queue) midi_queue->Add(*msg);
-}
-
-void vandril::SetPitchBend(double position) { pitch_bend = position; }
-
-void vandril::ResetVoices() {
-  for (auto& v : voices) {
-    v.velocity = 0;
-    v.amplitude = 0;
-    v.sustained = v.immediate_release = false;
-    v.slot = nullptr;
-    v.age = 0;
-    v.active = false;
-    v.start_delay = v.release_delay = v.msg_offset = 0;
-    std::fill(std::begin(v.pos), std::end(v.pos), 0);
-    std::fill(std::begin(v.hpos), std::end(v.hpos), 0.0f);
-    v.start_offset = 0;
-    v.fade = v.harmonic_mix = v.harmonic_mix_inv = v.frac = 0;
-    v.detune_cents = v.note = 0;
-    v.damp_weight = 0;
-    v.damp_weight_inv = 1;
-    v.peak_all = v.peak_window = 0;
-    v.peak_count = 0;
-    v.muted = 0;
-    v.release_factor = 0;
-    v.tail_count = 0;
-  }
-  SetPitchBend(0.5);
-  mod_wheel = 0;
+void vandril::ResetPlayControl() {
+  demo_song_on = false;
+  if (play_demo_control) play_demo_control->SetValueFromPlug(0);
 }
 
 bool vandril::GetValue() { return process_download_state().first_use; }

@@ -15,9 +15,10 @@
 #include "vandrilHTTP.h"
 #include "vandrilTelemetry.h"
 
+#include "IControl.h"
+#include "midi_learn_page.h"
+
 class IPlugBase;
-class IControl;
-class IKeyboardControl;
 struct IMouseMod;
 
 class vandril : public vandrilHTTP,
@@ -69,10 +70,22 @@ class vandril : public vandrilHTTP,
 
   // MIDI intake.
   void HandleMidiMsg(IMidiMsg* msg);
+  bool AssignMidiCC(int controller, int parameter, int controller_parameter);
+  void ShowModWheel();
   void SetPitchBend(double position);
 
-  // Voices.
+  // Notes and voices.
+  void ProcessNoteMsg(IMidiMsg* msg, bool immediate_release);
+  void ChoosePickDirection(engine_voice& voice);
   void ResetVoices();
+
+  // One block of audio into outputs[0] (and outputs[1] when connected); inputs are ignored.
+  void RenderBlock(double** inputs, double** outputs, int frames);
+
+  // Seams for the detune's random numbers (0..32767) and the picking clock; tests fix them.
+  int (*random_source)(void* state) = nullptr;
+  void* random_state = nullptr;
+  int32_t (*clock_source)() = nullptr;
 
   // Instrument data files.
   void LoadInstrumentIndex();
@@ -158,7 +171,7 @@ class vandril : public vandrilHTTP,
   char data_path[kDataPathSize] = {};
 
   // Editor controls (non-owning; null until the editor is built).
-  IKeyboardControl* keyboard_control = nullptr;
+  IControl* keyboard_control = nullptr;
   IControl* play_demo_control = nullptr;
   note_table_link* dots_control = nullptr;
   note_table_link* active_dots_control = nullptr;
@@ -166,11 +179,11 @@ class vandril : public vandrilHTTP,
   IControl* velocity_faders[10] = {};
   IControl* mod_wheel_control = nullptr;
   IControl* pitch_bend_control = nullptr;
-  IControl* mute_lamp = nullptr;
+  ILampControl* mute_lamp = nullptr;
   IControl* preset_selector = nullptr;
   IControl* velocity_preset_selector = nullptr;
   IControl* neck_preset_selector = nullptr;
-  IControl* midi_page = nullptr;
+  midi_learn_page* midi_page = nullptr;
 
   thread_peek_meter worker;
   std::unique_ptr<IMidiQueue> midi_queue;
@@ -200,6 +213,13 @@ class vandril : public vandrilHTTP,
 
  private:
   bool LoadIndexFile();
+  // Adds to the queue under the worker's lock.
+  void QueueMessage(const IMidiMsg& msg);
+  int NextRandom();
+  int32_t ReadClock();
+  // Renders one voice for one frame; returns its output.
+  double VoiceFrame(engine_voice& v);
+  uint32_t rand_seed = 1;
   // The live record set changed to empty: free the bank so the next engine reads it again.
   void ReleaseBankIfLast();
 };

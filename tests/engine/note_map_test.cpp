@@ -44,9 +44,7 @@ void expect_slots_in_tune(const test_engine& e) {
 class counting_link : public note_table_link {
  public:
   int attaches = 0;
-
- protected:
-  void OnNoteTableAttached() override { ++attaches; }
+  void MarkForRedraw() override { ++attaches; }
 };
 
 }  // namespace
