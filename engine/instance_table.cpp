@@ -35,3 +35,8 @@ shared_instance_table& process_instances() {
   static shared_instance_table table;
   return table;
 }
+
+std::recursive_mutex& instance_lifecycle_mutex() {
+  static std::recursive_mutex m;
+  return m;
+}

@@ -44,3 +44,7 @@ struct shared_instance_table {
 
 // The one table of the process; guarded by process_bank_mutex().
 shared_instance_table& process_instances();
+
+// Held for a whole instance construction and for the bank part of a destruction, so the two
+// never overlap on the shared bank. Re-entrant.
+std::recursive_mutex& instance_lifecycle_mutex();

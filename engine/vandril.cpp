@@ -93,6 +93,7 @@ vandril::~vandril() {
   }
 
   try {
+    std::lock_guard<std::recursive_mutex> life(instance_lifecycle_mutex());
     std::lock_guard<std::recursive_mutex> g(process_bank_mutex());
     if (instance) {
       for (auto& slot : instance->note_slots) {

@@ -86,6 +86,7 @@ class vandril : public vandrilHTTP,
   int (*random_source)(void* state) = nullptr;
   void* random_state = nullptr;
   int32_t (*clock_source)() = nullptr;
+  void SeedRandom(uint32_t seed) { rand_seed = seed; }
 
   // Instrument data files.
   void LoadInstrumentIndex();

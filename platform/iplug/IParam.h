@@ -1,26 +1,53 @@
 #pragma once
+#include <cmath>
 #include <string>
 
-// One plug-in parameter: a continuous double with its range, default and step.
+// One plug-in parameter. Every parameter of this instrument is a continuous double; the
+// normalised limits (used by two parameters) bound what a normalised set accepts.
 class IParam {
  public:
-  void InitDouble(const char* name, double default_value, double min, double max, double step) {
-    mName = name ? name : "";
-    mMin = min;
-    mMax = max;
-    mDefault = default_value;
-    mStep = step;
-    Set(default_value);
-  }
-  void Set(double v) { mValue = v < mMin ? mMin : (v > mMax ? mMax : v); }
+  enum EParamType { kTypeNone, kTypeDouble };
+
+  void InitDouble(const char* name, double default_value, double min, double max, double step,
+                  const char* label = "", const char* group = "", double shape = 1.0);
+
+  // Plain set: clamps to the range, ignores the normalised limits.
+  void Set(double v);
+  // Normalised set: ignored outside enabled limits; value = min + (max - min) x^shape, capped at max.
+  void SetNormalized(double x);
+  double GetNormalized() const;
   double Value() const { return mValue; }
+  // Rounded to the nearest whole number, halves away from zero.
+  int Int() const { return static_cast<int>(std::lround(mValue)); }
+
   double GetMin() const { return mMin; }
   double GetMax() const { return mMax; }
   double GetDefault() const { return mDefault; }
   double GetStep() const { return mStep; }
+  double GetShape() const { return mShape; }
+  int GetPrecision() const { return mDisplayPrecision; }
+  EParamType Type() const { return mType; }
   const char* GetNameForHost() const { return mName.c_str(); }
+  const char* GetLabelForHost() const { return mLabel.c_str(); }
+
+  bool GetCanAutomate() const { return mCanAutomate; }
+  void SetCanAutomate(bool can) { mCanAutomate = can; }
+
+  void SetNormalizedLimits(double lower, double upper, bool enabled) {
+    mNormLower = lower;
+    mNormUpper = upper;
+    mLimitsEnabled = enabled;
+  }
+  double NormalizedLower() const { return mNormLower; }
+  double NormalizedUpper() const { return mNormUpper; }
+  bool LimitsEnabled() const { return mLimitsEnabled; }
 
  private:
-  std::string mName;
-  double mValue = 0, mMin = 0, mMax = 1, mDefault = 0, mStep = 1;
+  EParamType mType = kTypeNone;
+  std::string mName, mLabel, mGroup;
+  double mValue = 0, mMin = 0, mMax = 1, mDefault = 0, mStep = 1, mShape = 1.0;
+  int mDisplayPrecision = 0;
+  bool mCanAutomate = true;
+  double mNormLower = 0.0, mNormUpper = 1.0;
+  bool mLimitsEnabled = false;
 };

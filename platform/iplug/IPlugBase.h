@@ -1,24 +1,159 @@
 #pragma once
+// The kit's plug-in base: identity, parameters, presets and their chunks, channels, the
+// controller map, the re-entrant plug-in lock, and the hooks an API class and a product implement.
+#include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "IParam.h"
+#include <memory>
 
-// The kit's plug-in base: parameters and the controller map that the engine reads.
+#include "ByteChunk.h"
+#include "IGraphics.h"
+#include "IMidiMsg.h"
+#include "IParam.h"
+#include "ITimeInfo.h"
+#include "critical_section.h"
+
+// Identity constants handed to the API class.
+struct plug_identity {
+  int nParams = 0;
+  const char* channelIOStr = "";
+  int nPresets = 0;
+  const char* effectName = "";
+  const char* productName = "";
+  const char* mfrName = "";
+  int vendorVersion = 0;
+  int uniqueID = 0;
+  int mfrID = 0;
+  int latency = 0;
+  bool plugDoesMidi = false;
+  bool plugDoesChunks = false;
+  bool plugIsInst = false;
+  int plugScChans = 0;
+};
+
+constexpr int MakeFourCC(char a, char b, char c, char d) {
+  return static_cast<int>((static_cast<uint32_t>(static_cast<uint8_t>(a)) << 24) |
+                          (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 16) |
+                          (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 8) |
+                          static_cast<uint32_t>(static_cast<uint8_t>(d)));
+}
+
 class IPlugBase {
  public:
   static constexpr int kCCMapSize = 130;  // 0-127 controllers, 128 aftertouch, 129 pitch bend
+  static constexpr double kUnchangedMarker = 9.999e-8;
 
-  explicit IPlugBase(int nParams) : mParams(static_cast<size_t>(nParams > 0 ? nParams : 0)) {
-    for (int& e : mCCMap) e = -1;
-  }
+  struct IPreset {
+    bool mInitialized = false;
+    std::string mName = "empty";
+    ByteChunk mChunk;
+  };
+
+  explicit IPlugBase(const plug_identity& id);
+  // Parameters only (for tests of parts that need no identity).
+  explicit IPlugBase(int nParams);
   virtual ~IPlugBase() = default;
+  IPlugBase(const IPlugBase&) = delete;
+  IPlugBase& operator=(const IPlugBase&) = delete;
 
+  // ---- identity ----
+  const plug_identity& Identity() const { return mIdentity; }
+  const char* GetEffectName() const { return mIdentity.effectName; }
+  const char* GetMfrName() const { return mIdentity.mfrName; }
+  const char* GetProductName() const { return mIdentity.productName; }
+  int GetEffectVersion() const { return mIdentity.vendorVersion; }
+  int GetUniqueID() const { return mIdentity.uniqueID; }
+  int GetMfrID() const { return mIdentity.mfrID; }
+  int GetLatency() const { return mIdentity.latency; }
+  bool IsInstrument() const { return mIdentity.plugIsInst; }
+  bool DoesMIDI() const { return mIdentity.plugDoesMidi; }
+
+  // ---- parameters ----
   int NParams() const { return static_cast<int>(mParams.size()); }
   // Null for an index outside the table.
   IParam* GetParam(int idx) { return (idx >= 0 && idx < NParams()) ? &mParams[static_cast<size_t>(idx)] : nullptr; }
 
+  // ---- channels ----
+  int NInChannels() const { return static_cast<int>(mInConnected.size()); }
+  int NOutChannels() const { return static_cast<int>(mOutConnected.size()); }
+  bool IsOutChannelConnectedKit(int idx) const {
+    return idx >= 0 && idx < NOutChannels() && mOutConnected[static_cast<size_t>(idx)];
+  }
+  void SetOutputChannelConnections(int first, int n, bool connected);
+  // Legal channel counts from the I/O text ("0-1 0-2").
+  bool LegalIO(int nIn, int nOut) const;
+
+  // ---- processing ----
+  double GetSampleRate() const { return mSampleRate; }
+  int GetBlockSize() const { return mBlockSize; }
+  void SetSampleRate(double sr) { mSampleRate = sr; }
+  void SetBlockSize(int n) { mBlockSize = n; }
+  bool GetIsBypassed() const { return mIsBypassed; }
+  void SetBypassed(bool b) { mIsBypassed = b; }
+
+  // ---- presets and state ----
+  int NPresets() const { return static_cast<int>(mPresets.size()); }
+  int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
+  const char* GetPresetName(int idx) const;
+  const IPreset* GetPreset(int idx) const;
+  // Fills the first unfilled preset with the named values; every other parameter holds the marker.
+  void MakePresetFromNamedParams(const char* name, const std::vector<std::pair<int, double>>& values);
+  virtual bool RestorePreset(int idx);
+  bool SerializeParams(ByteChunk& chunk);
+  // Reads every parameter from pos; -1 (and nothing applied) when the chunk is too short.
+  int UnserializeParams(const ByteChunk& chunk, int pos);
+  virtual bool SerializeState(ByteChunk& chunk) { return SerializeParams(chunk); }
+  virtual int UnserializeState(const ByteChunk& chunk, int pos) { return UnserializeParams(chunk, pos); }
+
+  // ---- the kit's hooks a product overrides ----
+  virtual void Reset() {}
+  virtual void OnParamChange(int paramIdx) {}
+  virtual void OnParamReset();
+  virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {}
+  virtual void ProcessMidiMsg(IMidiMsg* msg) {}
+  virtual bool HostRequestingAboutBox() { return false; }
+  virtual void PresetsChangedByHost() {}
+
+  // ---- operations this instrument adds; only the product implements them ----
+  virtual void OnHostTransportStarted() = 0;
+  virtual void OnHostTransportStopped() = 0;
+  virtual int PresetIdxFromNormalized(double normalized) = 0;
+  virtual int GetMidiLearnParamBase() = 0;
+  virtual bool IsMidiLearnActive() = 0;
+  virtual bool AcceptParamChange(int paramIdx, double normalized) = 0;
+  virtual void CloseOverlays() = 0;
+
+  // ---- host notifications; each API class implements them ----
+  virtual void BeginInformHostOfParamChange(int idx) {}
+  virtual void InformHostOfParamChange(int idx, double normalizedValue) {}
+  virtual void EndInformHostOfParamChange(int idx) {}
+  virtual void InformHostOfProgramChange() {}
+  virtual void GetTime(ITimeInfo* timeInfo) {}
+  // An editor control moved a parameter: set it, let the product react, tell the host.
+  virtual void SetParameterFromGUI(int idx, double normalizedValue);
+
+  // ---- editor ----
+  IGraphics* GetGUI() const { return mGraphics.get(); }
+  // Takes the editor; every control then shows its parameter.
+  void AttachGraphics(IGraphics* graphics) { mGraphics.reset(graphics); }
+  virtual void RedrawParamControls() {}
+
   int mCCMap[kCCMapSize];
 
+  // The plug-in lock: guards every change of plug-in state. Re-entrant.
+  critical_section mMutex;
+
  protected:
+  plug_identity mIdentity;
   std::vector<IParam> mParams;
+  std::vector<IPreset> mPresets;
+  std::vector<bool> mInConnected, mOutConnected;
+  std::vector<std::pair<int, int>> mChannelIO;
+  int mCurrentPresetIdx = 0;
+  double mSampleRate = 96000;
+  int mBlockSize = 0;
+  bool mIsBypassed = false;
+  std::unique_ptr<IGraphics> mGraphics;
 };

@@ -99,6 +99,13 @@ TEST(MidiIntake, AssignMidiCC) {
     plug() : IPlugBase(300) {
       for (int i = 0; i < 300; ++i) mParams[static_cast<size_t>(i)].InitDouble("MIDI CC: x", 0, 0, 119, 1);
     }
+    void OnHostTransportStarted() override {}
+    void OnHostTransportStopped() override {}
+    int PresetIdxFromNormalized(double) override { return 0; }
+    int GetMidiLearnParamBase() override { return 157; }
+    bool IsMidiLearnActive() override { return false; }
+    bool AcceptParamChange(int, double) override { return true; }
+    void CloseOverlays() override {}
   } host;
   test_engine e;
   e.plug = &host;

@@ -1,11 +1,11 @@
 #include "test_engine.h"
 
-#include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <stdexcept>
 
 temp_folder::temp_folder() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "varnix-test-XXXXXX").string();

@@ -1,0 +1,118 @@
+// How the plug-in class answers the engine, the demo-song player and the panels.
+#include <algorithm>
+#include <cstring>
+
+#include "identity.h"
+#include "instrument_tables.h"
+#include "parameter_table.h"
+#include "varnix.h"
+
+const char* varnix::GetProductCode() { return varnix_identity::kProductCode; }
+const char* varnix::GetDownloadProductCode() { return varnix_identity::kDownloadProductCode; }
+int varnix::GetVersion() { return varnix_identity::kVersion; }
+const char* varnix::GetDataPath() { return data_path; }
+const char* varnix::GetDataFileBaseName() { return varnix_identity::kDataFileBaseName; }
+void varnix::ReloadInstrument(bool load_samples) { RebuildNoteMap(load_samples); }
+
+void varnix::ShowSelectionOverlay() {}
+void varnix::HideSelectionOverlay() {}
+void varnix::ForwardMouseDown(int, int, const IMouseMod*) {}
+void varnix::ForwardMouseOver(int, int, const IMouseMod*) {}
+
+void varnix::SelectPreset(int index) { vandril::SelectPreset(index); }
+bool varnix::RestorePreset(int index) { return varnix_api::RestorePreset(index); }
+bool varnix::IsHostPlaying() { return host_playing; }
+
+// Without a keyboard there is no key: -1, so the render never plays a phantom note.
+int varnix::GetKeyboardNote() { return -1; }
+int varnix::GetKeyboardVelocity() { return 0; }
+
+void varnix::RedrawActiveDots() {
+  if (active_dots_control) active_dots_control->MarkForRedraw();
+}
+
+int varnix::NPresets() { return varnix_api::NPresets(); }
+
+bool varnix::IsOutChannelConnected(int channel) { return IsOutChannelConnectedKit(channel); }
+
+void varnix::SetParameterFromCC(int controller, int parameter, double value) {
+  (void)controller;
+  IParam* p = GetParam(parameter);
+  if (!p || !AcceptParamChange(parameter, value)) return;
+  {
+    critical_section_guard lock(mMutex);
+    if (IGraphics* gui = GetGUI()) gui->SetParameterFromPlug(parameter, value, true);
+    p->SetNormalized(value);
+    OnParamChange(parameter);
+  }
+  BeginInformHostOfParamChange(parameter);
+  EndInformHostOfParamChange(parameter);
+}
+
+void varnix::UpdateVelocityLights() {
+  // The velocity-map faders carry the lights; they arrive with the editor.
+}
+
+int varnix::GetNeckDotPosition(int string, int fret, int axis) { return neck_dot_position(string, fret, axis); }
+
+void varnix::ApplyVelocityCurve(int velocity_preset) {
+  (void)velocity_preset;
+  double map[10], g;
+  if (!velocity_curve(preset_velocity, map, &g)) return;
+  std::copy(std::begin(map), std::end(map), velocity_map);
+  gain = g;
+}
+
+// ---- demo_song_callback ----
+
+void varnix::SendMidi(IMidiMsg* msg) { ProcessMidiMsg(msg); }
+
+void varnix::SaveMuteState() { saved_mute = cc64_mute; }
+
+void varnix::RestoreMuteState() {
+  cc64_mute = reversed_sustain ? saved_mute : false;
+  if (ui_animations && mute_lamp) mute_lamp->SetOn(cc64_mute);
+}
+
+bool varnix::IsSustainReversed() { return reversed_sustain; }
+
+void varnix::StopAllVoices() { ResetVoices(); }
+
+// ---- panels ----
+
+void varnix::OnDownloadFinished() {
+  // Runs on the worker thread: exclude the render while voices and the note map change.
+  critical_section_guard lock(mMutex);
+  ResetVoices();
+  LoadInstrumentIndex();
+  ResetVoices();
+  ReloadInstrument(true);
+}
+
+void varnix::OnEULAAccepted() { stats_enabled = true; }
+
+// ---- kit entries ----
+
+void varnix::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {
+  RenderBlock(inputs, outputs, nFrames);
+}
+
+void varnix::ProcessMidiMsg(IMidiMsg* msg) { HandleMidiMsg(msg); }
+
+void varnix::InitDefaultMidiCCMap() {
+  const int assignments[17][3] = {
+      {14, kNoteAttack, 90},        {15, kNoteDetune, 92},       {25, kGain, 102},
+      {16, kVolumeControl, 82},     {0, kUIPreset, 113},         {0, kVelocityPreset, 114},
+      {19, kPitchBenderInterval, 94}, {23, kPitchBendLastNotes, 99}, {17, kMinHarmonicMix, 95},
+      {18, kMaxHarmonicMix, 96},    {24, kModLastNotes, 100},    {20, kPolyphony, 81},
+      {28, kFineTune, 93},          {26, kPitchBenderBehaviour, 140}, {27, kPickingBehaviour, 141},
+      {0, kMuteNotes, 98},          {21, kDampingForce, 142},
+  };
+  for (const auto& a : assignments) AssignMidiCC(a[0], a[1], a[2]);
+  if (format_kind == varnix_identity::kFormatVST3) {
+    mCCMap[64] = varnix_identity::kHostIdSustain;
+    mCCMap[66] = varnix_identity::kHostIdSustain;
+    mCCMap[1] = varnix_identity::kHostIdModWheel;
+    mCCMap[129] = varnix_identity::kHostIdPitchBend;
+  }
+}

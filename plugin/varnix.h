@@ -1,0 +1,82 @@
+#pragma once
+// The plug-in class: one object per instance, shared by every build.
+#include "IvandrilDownloadControlCallback.h"
+#include "VandrilEULANotifications.h"
+#include "plug_api.h"
+#include "vandril.h"
+
+class varnix : public varnix_api,
+               public vandril,
+               public VandrilEULANotifications,
+               public IvandrilDownloadControlCallback {
+ public:
+  explicit varnix(const varnix_instance_info& info);
+  ~varnix() override;
+
+  // ---- kit hooks ----
+  void Reset() override;
+  void OnParamChange(int paramIdx) override;
+  void OnParamReset() override;
+  void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
+  void ProcessMidiMsg(IMidiMsg* msg) override;
+  bool HostRequestingAboutBox() override;
+  void PresetsChangedByHost() override;
+
+  // ---- operations added to the kit ----
+  void OnHostTransportStarted() override;
+  void OnHostTransportStopped() override;
+  int PresetIdxFromNormalized(double normalized) override;
+  int GetMidiLearnParamBase() override;
+  bool IsMidiLearnActive() override;
+  bool AcceptParamChange(int paramIdx, double normalized) override;
+  void CloseOverlays() override;
+
+  // ---- engine interface ----
+  const char* GetProductCode() override;
+  const char* GetDownloadProductCode() override;
+  int GetVersion() override;
+  const char* GetDataPath() override;
+  const char* GetDataFileBaseName() override;
+  void ReloadInstrument(bool load_samples) override;
+  void ShowSelectionOverlay() override;
+  void HideSelectionOverlay() override;
+  void ForwardMouseDown(int x, int y, const IMouseMod* mod) override;
+  void ForwardMouseOver(int x, int y, const IMouseMod* mod) override;
+  void SelectPreset(int index) override;
+  bool RestorePreset(int index) override;
+  bool IsHostPlaying() override;
+  int GetKeyboardNote() override;
+  int GetKeyboardVelocity() override;
+  void RedrawActiveDots() override;
+  int NPresets() override;
+  bool IsOutChannelConnected(int channel) override;
+  void SetParameterFromCC(int controller, int parameter, double value) override;
+  void UpdateVelocityLights() override;
+  int GetNeckDotPosition(int string, int fret, int axis) override;
+  void ApplyVelocityCurve(int velocity_preset) override;
+
+  // ---- demo_song_callback ----
+  void SendMidi(IMidiMsg* msg) override;
+  void SaveMuteState() override;
+  void RestoreMuteState() override;
+  bool IsSustainReversed() override;
+  void StopAllVoices() override;
+
+  // ---- IvandrilDownloadControlCallback / VandrilEULANotifications ----
+  void OnDownloadFinished() override;
+  void OnEULAAccepted() override;
+
+  // The seventeen factory controller assignments, and the VST3 build's host ids.
+  void InitDefaultMidiCCMap();
+  // Whether all nine data files open.
+  bool IsDataPresent();
+
+  bool host_playing = false;
+
+ private:
+  void SetEngineStartingSettings();
+  void MakePresets();
+};
+
+// Creates one instance at a time; null when construction failed.
+varnix* MakePlug(const varnix_instance_info& info = varnix_instance_info());
