@@ -94,6 +94,9 @@ bool vandril::AssignMidiCC(int controller, int parameter, int controller_paramet
   if (!plug || controller < 0 || controller > 119 || parameter < 0 || parameter > 999) return false;
   IParam* shown = plug->GetParam(controller_parameter);
   if (!shown) return false;  // the parameter that shows the assignment must exist
+  // An entry that holds a host parameter id (the VST3 build's wheels and pedal) is fixed.
+  const int held = plug->mCCMap[controller];
+  if (held != -1 && (held < 0 || held >= plug->NParams())) return false;
   for (int c = 0; c < 128; ++c)
     if (plug->mCCMap[c] == parameter) plug->mCCMap[c] = -1;
   plug->mCCMap[controller] = parameter;

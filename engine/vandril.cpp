@@ -113,11 +113,6 @@ void vandril::ReleaseBankIfLast() {
   process_bank().Release();
 }
 
-void vandril::SelectPreset(int index) {
-  // Global presets are the engine-presets feature; the index is kept meanwhile.
-  preset_global = index;
-}
-
 void vandril::SendMidi(IMidiMsg* msg) { HandleMidiMsg(msg); }
 
 void vandril::ResetPlayControl() {

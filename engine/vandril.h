@@ -16,6 +16,7 @@
 #include "vandrilTelemetry.h"
 
 #include "IControl.h"
+#include "control_faces.h"
 #include "midi_learn_page.h"
 
 class IPlugBase;
@@ -87,6 +88,11 @@ class vandril : public vandrilHTTP,
   void* random_state = nullptr;
   int32_t (*clock_source)() = nullptr;
   void SeedRandom(uint32_t seed) { rand_seed = seed; }
+
+  // Engine presets: global (-1 = the custom one), velocity (-1 = 7) and neck.
+  void SelectVelocityPreset(int preset);
+  void RefreshVelocityControls();
+  void SelectNeckPreset(int preset);
 
   // Instrument data files.
   void LoadInstrumentIndex();
@@ -181,9 +187,9 @@ class vandril : public vandrilHTTP,
   IControl* mod_wheel_control = nullptr;
   IControl* pitch_bend_control = nullptr;
   ILampControl* mute_lamp = nullptr;
-  IControl* preset_selector = nullptr;
-  IControl* velocity_preset_selector = nullptr;
-  IControl* neck_preset_selector = nullptr;
+  preset_selector_face* preset_selector = nullptr;
+  preset_selector_face* velocity_preset_selector = nullptr;
+  preset_selector_face* neck_preset_selector = nullptr;
   midi_learn_page* midi_page = nullptr;
 
   thread_peek_meter worker;

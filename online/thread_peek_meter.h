@@ -29,6 +29,17 @@ class thread_peek_meter : public thread_base {
   int transport_countdown = 0;
   bool transport_was_running = false;
 
+  // Demo songs. SelectDemoSong loads the song of a preset and returns the index loaded before.
+  int SelectDemoSong(int preset);
+  // Asks the worker to select the song on its own thread (from the audio thread: no file
+  // loading there).
+  void RequestDemoSong(int preset) { requested_song = preset; }
+  void StopDemoSong(bool restore);
+  void RestartDemoSongClock(bool take_lock);
+
  protected:
   void Run() override;
+
+ private:
+  std::atomic<int> requested_song{-1};
 };

@@ -138,10 +138,6 @@ void varnix::SetEngineStartingSettings() {
   long_sample_seconds = 40;
 }
 
-void varnix::MakePresets() {
-  // The factory presets are filled in with the preset handling.
-}
-
 bool varnix::IsDataPresent() {
   const char* names[] = {"Instrument.0.ZorbilTanqData", "Instrument.1.ZorbilTanqData", "Instrument.2.ZorbilTanqData",
                          "Instrument.3.ZorbilTanqData", "Instrument.4.ZorbilTanqData", "Instrument.5.ZorbilTanqData",
@@ -182,27 +178,14 @@ void varnix::Reset() {
   }
 }
 
-void varnix::OnParamChange(int paramIdx) {
-  // Parameter changes reach the engine with the parameter handling.
-  (void)paramIdx;
-}
-
-void varnix::OnParamReset() {
-  varnix_api::OnParamReset();
-  if (!reversed_sustain) {
-    cc64_mute = false;
-    if (ui_animations && mute_lamp) mute_lamp->SetOn(false);
-  }
-}
-
 void varnix::PresetsChangedByHost() {
   const int n = GetCurrentPresetIdx();
   if (preset_global == n) return;
   SaveMuteState();
   preset_global = n;
-  // Demo song selection and the selector follow with the demo-song player and the editor.
-  demo_song_on = false;
-  if (play_demo_control) play_demo_control->SetValueFromPlug(0);
+  SelectDemoSongFor(n);
+  if (preset_selector) preset_selector->SetIndex(n);
+  StopDemoSongSequence();
   RestoreMuteState();
 }
 

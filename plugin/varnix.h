@@ -71,11 +71,40 @@ class varnix : public varnix_api,
   // Whether all nine data files open.
   bool IsDataPresent();
 
+  // The demo song stopped: the switch, the parameter and the host all read 0.
+  void ResetPlayControl() override;
+
   bool host_playing = false;
+
+  // Editor controls the parameter handling updates (null until the editor has them).
+  polyphony_face* polyphony_control = nullptr;
+  selection_face* bender_control = nullptr;
+  selection_face* picking_control = nullptr;
+  IControl* min_harmonic_fader = nullptr;
+  IControl* max_harmonic_fader = nullptr;
+  value_window_face* min_harmonic_window = nullptr;
+  value_window_face* max_harmonic_window = nullptr;
+
+  // Marks the calling thread as the audio thread for the scope's life: work that sleeps or
+  // reads files is then handed to the worker.
+  class audio_thread_scope {
+   public:
+    audio_thread_scope();
+    ~audio_thread_scope();
+
+   private:
+    bool previous;
+  };
+  static bool OnAudioThread();
 
  private:
   void SetEngineStartingSettings();
   void MakePresets();
+  void StopDemoSongSequence();
+  // Selects the song of a preset now, or through the worker from the audio thread.
+  void SelectDemoSongFor(int preset);
+  // Set while OnParamReset replays every parameter after a state or preset restore.
+  bool replaying_parameters = false;
 };
 
 // Creates one instance at a time; null when construction failed.

@@ -19,12 +19,12 @@ void IParam::InitDouble(const char* name, double default_value, double min, doub
 }
 
 void IParam::Set(double v) {
-  if (std::isnan(v)) return;
+  if (!std::isfinite(v)) return;
   mValue = std::clamp(v, mMin, mMax);
 }
 
 void IParam::SetNormalized(double x) {
-  if (std::isnan(x)) return;
+  if (!std::isfinite(x)) return;
   if (mLimitsEnabled && (x > mNormUpper || x < mNormLower)) return;
   double v = mMin + (mMax - mMin) * std::pow(x, mShape);
   mValue = std::min(v, mMax);

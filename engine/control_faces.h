@@ -1,0 +1,29 @@
+#pragma once
+// What the engine and the plug-in class ask of the editor's selectors and faders. The
+// editor's controls implement these faces.
+
+class preset_selector_face {
+ public:
+  virtual ~preset_selector_face() = default;
+  // Shows entry index; when it changed, the control hands its value to the plug-in.
+  virtual void SetIndex(int index) = 0;
+};
+
+class selection_face {
+ public:
+  virtual ~selection_face() = default;
+  virtual void SetSelection(int index) = 0;
+};
+
+class polyphony_face {
+ public:
+  virtual ~polyphony_face() = default;
+  virtual void SetPolyphony(int voices) = 0;
+};
+
+class value_window_face {
+ public:
+  virtual ~value_window_face() = default;
+  // The range of normalised values the fader accepts.
+  virtual void SetValueWindow(double lower, double upper) = 0;
+};

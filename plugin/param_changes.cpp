@@ -1,0 +1,335 @@
+// Parameter changes: from parameter values to engine settings, presets, controller
+// assignments, editor displays and reloads.
+#include <cmath>
+
+#include "clock.h"
+#include "parameter_table.h"
+#include "varnix.h"
+
+namespace {
+
+thread_local bool audio_thread = false;
+
+// Unchanged for a fraction setting stored as 0..1 against a whole-number value.
+bool fraction_unchanged(int v, double stored) { return std::fabs(v - 100 * stored) <= 0.00001; }
+
+// The controller-number parameters that assign a controller to their target.
+int cc_assignment_target(int idx) {
+  switch (idx) {
+    case 81: return 0;
+    case 82: return 1;
+    case 90: return 9;
+    case 92: return 11;
+    case 93: return 12;
+    case 94: return 13;
+    case 95: return 14;
+    case 96: return 15;
+    case 98: return 17;
+    case 99: return 18;
+    case 100: return 19;
+    case 102: return 21;
+    case 113: return 32;
+    case 114: return 33;
+    case 140: return 61;
+    case 141: return 62;
+    case 142: return 65;
+    default: return (idx >= 143 && idx <= 149) ? idx - 143 + 66 : -1;
+  }
+}
+
+}  // namespace
+
+varnix::audio_thread_scope::audio_thread_scope() : previous(audio_thread) { audio_thread = true; }
+varnix::audio_thread_scope::~audio_thread_scope() { audio_thread = previous; }
+bool varnix::OnAudioThread() { return audio_thread; }
+
+void varnix::SelectDemoSongFor(int preset) {
+  if (OnAudioThread())
+    worker.RequestDemoSong(preset);
+  else
+    worker.SelectDemoSong(preset);
+}
+
+void varnix::ResetPlayControl() {
+  vandril::ResetPlayControl();
+  IParam* p = GetParam(kPlayDemoSong);
+  if (p && p->Value() != 0) {
+    p->Set(0);
+    BeginInformHostOfParamChange(kPlayDemoSong);
+    InformHostOfParamChange(kPlayDemoSong, 0);
+    EndInformHostOfParamChange(kPlayDemoSong);
+  }
+}
+
+void varnix::StopDemoSongSequence() {
+  // The waits let the player finish the event it is sending; the audio thread never waits.
+  const bool may_wait = !OnAudioThread();
+  if (worker.demo_playing) {
+    worker.demo_playing = false;
+    if (worker.demo_callback) {
+      if (may_wait) sleep_ms(10);
+      StopAllVoices();
+      RestoreMuteState();
+    }
+  }
+  if (may_wait) sleep_ms(10);
+  ResetPlayControl();
+}
+
+void varnix::OnParamReset() {
+  critical_section_guard lock(mMutex);
+  replaying_parameters = true;
+  varnix_api::OnParamReset();
+  replaying_parameters = false;
+  if (!reversed_sustain) {
+    cc64_mute = false;
+    if (ui_animations && mute_lamp) mute_lamp->SetOn(false);
+  }
+}
+
+void varnix::OnParamChange(int paramIdx) {
+  critical_section_guard lock(mMutex);
+  IParam* param = GetParam(paramIdx);
+  if (!param) return;
+  const double value = param->Value();
+  if (!std::isfinite(value)) return;
+  const int v = static_cast<int>(std::lround(value));  // halves away from zero
+
+  if (paramIdx >= kFirstLearnProxy) {
+    if (midi_page && midi_page->IsPageOpen() && midi_page->HasArmedField())
+      midi_page->ApplyLearnedCC(paramIdx - 155, false);
+    return;
+  }
+  if (paramIdx >= 150) return;
+
+  if (paramIdx >= kFirstCCParam) {
+    const int target = cc_assignment_target(paramIdx);
+    // Controllers up to 119 can be assigned on the MIDI CC page, so a restore must take them all.
+    if (target >= 0 && v >= 0 && v <= 119 && mCCMap[v] != target) AssignMidiCC(v, target, paramIdx);
+    return;
+  }
+
+  switch (paramIdx) {
+    case kPolyphony:
+      if (v != polyphony) {
+        polyphony = v;
+        if (polyphony_control) polyphony_control->SetPolyphony(v);
+      }
+      break;
+    case kVolumeControl:
+      if (volume_target != v) volume_target = v;
+      break;
+    case kPickupControl:
+      if (!fraction_unchanged(v, pickup_mix_target)) {
+        pickup_mix_target = v / 100.0;
+        pickup_mix_inv = 1 - v / 100.0;
+      }
+      break;
+    case kMicControl:
+      if (!fraction_unchanged(v, stroke_mix_target)) {
+        stroke_mix_target = v / 100.0;
+        stroke_mix_inv = 1 - v / 100.0;
+      }
+      break;
+    case kNeckPosition5:
+    case kNeckPosition4:
+    case kNeckPosition3:
+    case kNeckPosition2:
+    case kNeckPosition1: {
+      int& entry = neck_fret[paramIdx - kNeckPosition5 + 1];
+      if (v == entry && !neck_changed && !note_map_stale) break;
+      neck_changed = false;
+      entry = v;
+      ReloadInstrument(false);
+      break;
+    }
+    case kNoteAttack:
+      if (!fraction_unchanged(v, attack)) attack = v / 100.0;
+      break;
+    case kNoteAttackHeader:
+      if (v != (attack_header ? 1 : 0)) attack_header = v != 0;
+      break;
+    case kNoteDetune:
+      if (v != detune) detune = v;
+      break;
+    case kFineTune:
+      if (v != fine_tune) fine_tune = v;
+      break;
+    case kPitchBenderInterval:
+      if (v != bend_interval) bend_interval = std::clamp(v, 1, 12);
+      break;
+    case kMinHarmonicMix:
+      if (!fraction_unchanged(v, mod_min)) {
+        mod_min = v / 100.0;
+        if (ui_animations) ShowModWheel();
+        if (min_harmonic_fader) min_harmonic_fader->SetValueFromPlug(v / 100.0);
+        const double lower = (v + 15) / 100.0;
+        IParam* max = GetParam(kMaxHarmonicMix);
+        if (max_harmonic_window) max_harmonic_window->SetValueWindow(lower, max->NormalizedUpper());
+        max->SetNormalizedLimits(lower, max->NormalizedUpper(), true);
+      }
+      break;
+    case kMaxHarmonicMix:
+      if (!fraction_unchanged(v, mod_max)) {
+        mod_max = v / 100.0;
+        if (max_harmonic_fader) max_harmonic_fader->SetValueFromPlug(v / 100.0);
+        const double upper = (v - 15) / 100.0;
+        IParam* min = GetParam(kMinHarmonicMix);
+        if (min_harmonic_window) min_harmonic_window->SetValueWindow(min->NormalizedLower(), upper);
+        min->SetNormalizedLimits(min->NormalizedLower(), upper, true);
+      }
+      break;
+    case kMuteBehavior:
+      if (v != mute_behavior) {
+        ResetVoices();
+        SaveMuteState();
+        mute_behavior = v;
+        if (v == 0 || v == 1) sustain_held = false;
+        if (v == 2) RestoreMuteState();
+      }
+      break;
+    case kMuteNotes:
+      if (v != (reversed_sustain ? 1 : 0)) {
+        if (worker.demo_playing) StopDemoSongSequence();
+        reversed_sustain = v != 0;
+        cc64_mute = !cc64_mute;
+        if (ui_animations && mute_lamp) mute_lamp->SetOn(cc64_mute);
+      }
+      break;
+    case kPitchBendLastNotes:
+      if (v != bend_last_notes) bend_last_notes = v;
+      break;
+    case kModLastNotes:
+      if (v != mod_last_notes) mod_last_notes = v;
+      break;
+    case kPlayExtrapolatedNotes:
+      if (v != (play_extrapolated ? 1 : 0)) {
+        ResetVoices();
+        play_extrapolated = v != 0;
+      }
+      break;
+    case kGain:
+      if (!fraction_unchanged(v, gain)) {
+        // Store first, so the faders refreshed by the switch to the custom preset show the new value.
+        gain = v / 100.0;
+        SelectVelocityPreset(-1);
+      }
+      break;
+    case kVelocityMap0:
+    case kVelocityMap1:
+    case kVelocityMap2:
+    case kVelocityMap3:
+    case kVelocityMap4:
+    case kVelocityMap5:
+    case kVelocityMap6:
+    case kVelocityMap7:
+    case kVelocityMap8:
+    case kVelocityMap9:
+      if (!fraction_unchanged(v, velocity_map[paramIdx - kVelocityMap0])) {
+        velocity_map[paramIdx - kVelocityMap0] = v / 100.0;
+        SelectVelocityPreset(-1);
+      }
+      break;
+    case kUIPreset:
+      if (v != preset_global) {
+        if (worker.demo_playing) StopDemoSongSequence();
+        SaveMuteState();
+        preset_global = v;
+        SelectDemoSongFor(v);
+        if (preset_selector) preset_selector->SetIndex(v);
+        // Replaying a restored state: the values just restored stand; only the index follows.
+        if (!replaying_parameters && varnix_api::RestorePreset(v)) {
+          BeginInformHostOfParamChange(kUIPreset);
+          EndInformHostOfParamChange(kUIPreset);
+        }
+        RestoreMuteState();
+      }
+      break;
+    case kVelocityPreset:
+      if (v != preset_velocity) SelectVelocityPreset(v);
+      break;
+    case kNeckPreset:
+      if (v != preset_neck) SelectNeckPreset(v);
+      break;
+    case kPerformanceMode:
+      if (v != (ui_animations ? 0 : 1)) ui_animations = v == 0;
+      break;
+    case kPlayDemoSong:
+      if (v != (demo_song_on ? 1 : 0)) {
+        demo_song_on = v != 0;
+        if (demo_song_on) {
+          worker.Start();
+          if (!worker.demo_playing) {
+            if (worker.demo_callback) worker.demo_callback->SaveMuteState();
+            worker.RestartDemoSongClock(true);
+            worker.demo_playing = true;
+          }
+        } else {
+          worker.StopDemoSong(!OnAudioThread());
+        }
+      }
+      break;
+    case kLinkModAndBend:
+      if (v != (link_mod_and_bend ? 1 : 0)) link_mod_and_bend = v != 0;
+      break;
+    case kShorterSamples:
+      if (v != (shorter_samples ? 1 : 0)) {
+        shorter_samples = v != 0;
+        ReloadInstrument(true);
+      }
+      break;
+    case kPitchBenderBehaviour:
+      if (v != bender_behaviour) {
+        bender_behaviour = v;
+        if (bender_control) bender_control->SetSelection(v);
+      }
+      break;
+    case kPickingBehaviour:
+      if (v != picking_behaviour) {
+        picking_behaviour = v;
+        last_stroke_up = false;
+        for (int k = 0; k < 6; ++k) stroke_time[k] = stroke_string[k] = 0;
+        if (picking_control) picking_control->SetSelection(v);
+      }
+      break;
+    case kDampingForce:
+      if (v != damping_force) damping_force = v;
+      break;
+    case kSelectedPickup:
+      pickup_a = 1;
+      pickup_b = 1;
+      MarkPickupGroupsInUse();
+      break;
+    case kSelectedInstrument: {
+      int count;
+      {
+        std::lock_guard<std::recursive_mutex> g(process_bank_mutex());
+        count = process_bank().Loaded() ? process_bank().instrument_count : 0;
+      }
+      int chosen = v >= count ? count - 1 : v;
+      if (chosen < 0) chosen = 0;
+      if (chosen != selected_instrument) SelectInstrument(chosen);
+      break;
+    }
+    case kPinchHarmonicDefault:
+      if (!fraction_unchanged(v, harmonic_weights[5][0])) {
+        harmonic_weights[5][0] = 1.0;
+        harmonic_weights[5][1] = 0.0;
+      }
+      break;
+    case kPinchHarmonicSecond:
+    case kPinchHarmonicThird:
+    case kPinchHarmonicFifth:
+    case kPinchHarmonicSeventh:
+    case kPinchHarmonicOctave: {
+      double* pair = harmonic_weights[paramIdx - kPinchHarmonicSecond];
+      if (!fraction_unchanged(v, pair[0])) {
+        pair[0] = v / 100.0;
+        pair[1] = 1 - v / 100.0;
+      }
+      break;
+    }
+    default:
+      break;  // "Rig" parameters and reserved ones are stored only
+  }
+}
