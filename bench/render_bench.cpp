@@ -91,6 +91,7 @@ void BM_RenderBlock(benchmark::State& state) {
   e.detune = 10;
   e.mod_last_notes = 5;  // every note follows the wheels: the dearer case
   e.bend_last_notes = 5;
+  e.format_kind = 5;  // plain MIDI bends, as the standalone takes them
   e.ResetVoices();
 
   std::vector<double> left(kBlock), right(kBlock);

@@ -59,6 +59,7 @@ class Pitch : public ::testing::Test {
     engine->detune = 0;
     engine->fine_tune = 0;
     engine->picking_behaviour = 1;
+    engine->format_kind = 5;  // plain MIDI bends, as the standalone takes them
   }
 
   // Silences every voice so the next note starts alone.

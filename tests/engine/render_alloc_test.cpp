@@ -108,6 +108,7 @@ TEST(RenderAlloc, BlocksWithNotesControllersAndEndingVoicesAllocateNothing) {
   engine.polyphony = 64;
   engine.mod_last_notes = 5;
   engine.bend_last_notes = 5;
+  engine.format_kind = 5;  // plain MIDI bends, as the standalone takes them
   // The first note-on starts the worker thread, which allocates; that is not what is
   // measured here, so it runs before counting starts.
   engine.worker.Start();
