@@ -24,22 +24,22 @@ constexpr int kTimedBlocks = 160;  // 1.7 s
 // Ramp content writes fast; the render's cost does not depend on what the samples hold.
 // Only what these notes read: pickups 1 and 5, the two damping records of full force and
 // the harmonics, about 1.2 GB.
-instrument_spec bench_spec() {
-  instrument_spec spec;
-  spec.kind = instrument_spec::content::ramp;
-  spec.frets = df::kFrets;
-  spec.sample_count = kRecordSeconds * static_cast<int>(df::kRecordingRate);
-  spec.roles = instrument_spec::filled(false);
+instrument_spec bench_instrument() {
+  instrument_spec kit;
+  kit.kind = instrument_spec::content::ramp;
+  kit.frets = df::kFrets;
+  kit.sample_count = kRecordSeconds * static_cast<int>(df::kRecordingRate);
+  kit.roles = instrument_spec::filled(false);
   for (int r = 0; r < df::kRecordsPerPosition; ++r) {
     const int slot = df::kRecordRoles[r].slot;
-    spec.roles[r] = slot == 0 || slot == 1 || slot == 68 || slot == 69 || slot == 16 || slot == 19 ||
-                    slot == 71 || slot == 74 || slot == 82;
+    kit.roles[r] = slot == 0 || slot == 1 || slot == 68 || slot == 69 || slot == 16 || slot == 19 || slot == 71 ||
+                   slot == 74 || slot == 82;
   }
-  return spec;
+  return kit;
 }
 
 struct loaded_instrument {
-  instrument_folder folder{bench_spec()};
+  instrument_folder folder{bench_instrument()};
   test_engine engine{folder.path()};
   loaded_instrument() { engine.LoadInstrumentIndex(); }
 };

@@ -110,6 +110,9 @@ void vandril::ShowModWheel() {
 }
 
 void vandril::SetPitchBend(double position) {
+  // A position outside 0..1 would run the read position backwards, before the recording.
+  if (!std::isfinite(position)) position = 0.5;
+  position = std::clamp(position, 0.0, 1.0);
   pitch_bend = position;
   if (ui_animations && pitch_bend_control) pitch_bend_control->SetValueFromPlug(static_cast<float>(position));
   double d = position - 0.5;

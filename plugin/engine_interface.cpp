@@ -94,6 +94,7 @@ void varnix::OnEULAAccepted() { stats_enabled = true; }
 // ---- kit entries ----
 
 void varnix::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {
+  audio_thread_scope audio;
   RenderBlock(inputs, outputs, nFrames);
 }
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-thread_local bool audio_thread = false;
-
 // Unchanged for a fraction setting stored as 0..1 against a whole-number value.
 bool fraction_unchanged(int v, double stored) { return std::fabs(v - 100 * stored) <= 0.00001; }
 
@@ -39,10 +37,6 @@ int cc_assignment_target(int idx) {
 
 }  // namespace
 
-varnix::audio_thread_scope::audio_thread_scope() : previous(audio_thread) { audio_thread = true; }
-varnix::audio_thread_scope::~audio_thread_scope() { audio_thread = previous; }
-bool varnix::OnAudioThread() { return audio_thread; }
-
 void varnix::SelectDemoSongFor(int preset) {
   if (OnAudioThread())
     worker.RequestDemoSong(preset);
@@ -59,6 +53,21 @@ void varnix::ResetPlayControl() {
     InformHostOfParamChange(kPlayDemoSong, 0);
     EndInformHostOfParamChange(kPlayDemoSong);
   }
+}
+
+void varnix::SyncVelocityParameters() {
+  auto sync = [&](int idx, double value) {
+    IParam* p = GetParam(idx);
+    if (!p || p->Value() == value) return;
+    p->Set(value);
+    BeginInformHostOfParamChange(idx);
+    InformHostOfParamChange(idx, p->GetNormalized());
+    EndInformHostOfParamChange(idx);
+  };
+  if (!velocity_preset_selector) sync(kVelocityPreset, preset_velocity);
+  if (!gain_fader) sync(kGain, std::round(gain * 100 * 1e6) / 1e6);
+  for (int k = 0; k < 10; ++k)
+    if (!velocity_faders[k]) sync(kVelocityMap0 + k, std::round(velocity_map[k] * 100 * 1e6) / 1e6);
 }
 
 void varnix::StopDemoSongSequence() {
@@ -213,6 +222,7 @@ void varnix::OnParamChange(int paramIdx) {
         // Store first, so the faders refreshed by the switch to the custom preset show the new value.
         gain = v / 100.0;
         SelectVelocityPreset(-1);
+        if (!replaying_parameters) SyncVelocityParameters();
       }
       break;
     case kVelocityMap0:
@@ -228,6 +238,7 @@ void varnix::OnParamChange(int paramIdx) {
       if (!fraction_unchanged(v, velocity_map[paramIdx - kVelocityMap0])) {
         velocity_map[paramIdx - kVelocityMap0] = v / 100.0;
         SelectVelocityPreset(-1);
+        if (!replaying_parameters) SyncVelocityParameters();
       }
       break;
     case kUIPreset:
@@ -246,7 +257,10 @@ void varnix::OnParamChange(int paramIdx) {
       }
       break;
     case kVelocityPreset:
-      if (v != preset_velocity) SelectVelocityPreset(v);
+      if (v != preset_velocity) {
+        SelectVelocityPreset(v);
+        if (!replaying_parameters) SyncVelocityParameters();
+      }
       break;
     case kNeckPreset:
       if (v != preset_neck) SelectNeckPreset(v);

@@ -85,22 +85,13 @@ class varnix : public varnix_api,
   value_window_face* min_harmonic_window = nullptr;
   value_window_face* max_harmonic_window = nullptr;
 
-  // Marks the calling thread as the audio thread for the scope's life: work that sleeps or
-  // reads files is then handed to the worker.
-  class audio_thread_scope {
-   public:
-    audio_thread_scope();
-    ~audio_thread_scope();
-
-   private:
-    bool previous;
-  };
-  static bool OnAudioThread();
-
  private:
   void SetEngineStartingSettings();
   void MakePresets();
   void StopDemoSongSequence();
+  // Without the editor's selector and faders nothing hands the velocity preset, the gain and
+  // the map back to their parameters: do it here so parameters, state and engine agree.
+  void SyncVelocityParameters();
   // Selects the song of a preset now, or through the worker from the audio thread.
   void SelectDemoSongFor(int preset);
   // Set while OnParamReset replays every parameter after a state or preset restore.

@@ -21,7 +21,13 @@ std::vector<std::pair<int, int>> parse_channel_io(const char* text) {
   return pairs;
 }
 
+thread_local bool audio_thread = false;
+
 }  // namespace
+
+IPlugBase::audio_thread_scope::audio_thread_scope() : previous(audio_thread) { audio_thread = true; }
+IPlugBase::audio_thread_scope::~audio_thread_scope() { audio_thread = previous; }
+bool IPlugBase::OnAudioThread() { return audio_thread; }
 
 IPlugBase::IPlugBase(const plug_identity& id)
     : mIdentity(id),

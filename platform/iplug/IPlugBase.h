@@ -134,6 +134,20 @@ class IPlugBase {
   // An editor control moved a parameter: set it, let the product react, tell the host.
   virtual void SetParameterFromGUI(int idx, double normalizedValue);
 
+  // Marks the calling thread as the audio thread for the scope's life: work that sleeps, reads
+  // files or must run on the user-interface thread is then handed elsewhere.
+  class audio_thread_scope {
+   public:
+    audio_thread_scope();
+    ~audio_thread_scope();
+    audio_thread_scope(const audio_thread_scope&) = delete;
+    audio_thread_scope& operator=(const audio_thread_scope&) = delete;
+
+   private:
+    bool previous;
+  };
+  static bool OnAudioThread();
+
   // ---- editor ----
   IGraphics* GetGUI() const { return mGraphics.get(); }
   // Takes the editor; every control then shows its parameter.

@@ -17,11 +17,11 @@ namespace {
 
 // Plucked tones with just the records a note-on reads: pickups 1 and 5 (middle layer),
 // the four damping records and the three harmonic ones, kept short so the suite stays quick.
-instrument_spec pluck_spec() {
-  instrument_spec spec;
-  spec.kind = instrument_spec::content::pluck;
-  spec.frets = df::kFrets;
-  spec.roles = instrument_spec::filled(false);
+instrument_spec pluck_instrument() {
+  instrument_spec kit;
+  kit.kind = instrument_spec::content::pluck;
+  kit.frets = df::kFrets;
+  kit.roles = instrument_spec::filled(false);
   const int rate = static_cast<int>(df::kRecordingRate);
   for (int r = 0; r < df::kRecordsPerPosition; ++r) {
     double seconds = 0;
@@ -31,13 +31,15 @@ instrument_spec pluck_spec() {
       case 71: case 74: case 82: seconds = 0.3; break;
       default: continue;
     }
-    spec.roles[r] = true;
-    spec.role_samples[r] = static_cast<int>(seconds * rate);
+    kit.roles[r] = true;
+    kit.role_samples[r] = static_cast<int>(seconds * rate);
   }
-  return spec;
+  return kit;
 }
 
-IMidiMsg note_on(int note, int velocity = 127) { return IMidiMsg(0, 0x90, static_cast<uint8_t>(note), static_cast<uint8_t>(velocity)); }
+IMidiMsg note_on(int note, int velocity = 127) {
+  return IMidiMsg(0, 0x90, static_cast<uint8_t>(note), static_cast<uint8_t>(velocity));
+}
 IMidiMsg note_off(int note) { return IMidiMsg(0, 0x80, static_cast<uint8_t>(note), 0); }
 IMidiMsg control(int cc, int value) { return IMidiMsg(0, 0xB0, static_cast<uint8_t>(cc), static_cast<uint8_t>(value)); }
 IMidiMsg bend(int value14) {
@@ -46,7 +48,7 @@ IMidiMsg bend(int value14) {
 
 class Pitch : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { folder = new instrument_folder(pluck_spec()); }
+  static void SetUpTestSuite() { folder = new instrument_folder(pluck_instrument()); }
   static void TearDownTestSuite() {
     delete folder;
     folder = nullptr;

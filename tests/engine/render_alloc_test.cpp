@@ -37,7 +37,9 @@ void* allocate_aligned(std::size_t n, std::align_val_t a) {
   throw std::bad_alloc();
 }
 [[gnu::noinline]] void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-[[gnu::noinline]] void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return allocate_aligned(n, a); }
+[[gnu::noinline]] void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocate_aligned(n, a);
+}
 [[gnu::noinline]] void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
   return allocate_aligned(n, a);
 }
@@ -62,15 +64,15 @@ struct counted_scope {
 };
 
 // Short ramp records of what a note-on reads, on every fret, so voices also run off the end.
-instrument_spec alloc_spec() {
-  instrument_spec spec = small_spec(data_format::kFrets, 6000);
-  spec.roles = instrument_spec::filled(false);
+instrument_spec alloc_instrument() {
+  instrument_spec kit = small_spec(data_format::kFrets, 6000);
+  kit.roles = instrument_spec::filled(false);
   for (int r = 0; r < data_format::kRecordsPerPosition; ++r) {
     const int slot = data_format::kRecordRoles[r].slot;
-    spec.roles[r] = slot <= 1 || slot == 68 || slot == 69 || (slot >= 16 && slot <= 19) ||
-                    data_format::IsHarmonicSlot(slot);
+    kit.roles[r] =
+        slot <= 1 || slot == 68 || slot == 69 || (slot >= 16 && slot <= 19) || data_format::IsHarmonicSlot(slot);
   }
-  return spec;
+  return kit;
 }
 
 }  // namespace
@@ -99,7 +101,7 @@ TEST(RenderAlloc, CountingAllocatorSeesThisThreadOnly) {
 }
 
 TEST(RenderAlloc, BlocksWithNotesControllersAndEndingVoicesAllocateNothing) {
-  instrument_folder folder(alloc_spec());
+  instrument_folder folder(alloc_instrument());
   test_engine engine(folder.path());
   engine.LoadInstrumentIndex();
   ASSERT_EQ(engine.assigned_slots[0], 54);

@@ -168,8 +168,7 @@ double estimate_pitch_hz(const std::vector<double>& x, double sample_rate, size_
         break;
       }
     }
-    const double refined =
-        at + vertex(correlation(s, window, at - 1), here, correlation(s, window, at + 1));
+    const double refined = at + vertex(correlation(s, window, at - 1), here, correlation(s, window, at + 1));
     period = refined / m;
   }
 

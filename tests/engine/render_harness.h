@@ -24,8 +24,8 @@ std::vector<double> render_events(vandril& engine, std::vector<timed_event> even
 bool write_wav(const std::string& path, const std::vector<double>& mono, int sample_rate);
 
 // Fundamental of a steady periodic tone in x[from, from + len), in Hz; 0 when none is found.
-// A coarse autocorrelation peak is refined at ever larger multiples of the period, so the
-// result is good to a few thousandths of a cent once the window holds a dozen periods.
+// Autocorrelation finds the period, then the fundamental's phase drift across the window
+// pins it down: within a thousandth of a cent for a plucked tone of a dozen periods or more.
 double estimate_pitch_hz(const std::vector<double>& x, double sample_rate, size_t from, size_t len);
 
 // Distance from `reference` to `hz` in cents.

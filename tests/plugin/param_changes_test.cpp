@@ -100,8 +100,11 @@ TEST_F(PluginTest, GainAndVelocityMapSwitchToTheCustomVelocityPresetAndKeepTheNe
   EXPECT_EQ(plug->preset_velocity, 7);
   EXPECT_DOUBLE_EQ(plug->gain, 0.8);
   EXPECT_EQ(plug->GetParam(kGain)->Value(), 80);
+  EXPECT_EQ(plug->GetParam(kVelocityPreset)->Value(), 7);  // the parameter follows the engine
   set(*plug, kVelocityPreset, 4);
   EXPECT_DOUBLE_EQ(plug->gain, 0.9);
+  EXPECT_EQ(plug->GetParam(kGain)->Value(), 90);
+  EXPECT_EQ(plug->GetParam(kVelocityMap9)->Value(), 50);
   set(*plug, kVelocityMap4, 55);
   EXPECT_EQ(plug->preset_velocity, 7);
   EXPECT_DOUBLE_EQ(plug->velocity_map[4], 0.55);

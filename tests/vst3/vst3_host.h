@@ -1,0 +1,267 @@
+#pragma once
+// A small VST3 host for the tests: loads a bundle, and provides the host-side objects a
+// plug-in talks to (application, component handler, streams, parameter changes, events,
+// process buffers, plug frame with a Linux run loop). Everything records what it was told.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/base/smartpointer.h"
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "pluginterfaces/vst/ivstunits.h"
+
+namespace vst3_host {
+
+using Steinberg::FUnknown;
+using Steinberg::IPtr;
+using Steinberg::tresult;
+using Steinberg::TUID;
+using Steinberg::int32;
+using Steinberg::uint32;
+
+// UTF-16 (as the SDK's String128 and char16 fields hold it) to UTF-8, up to the first NUL
+// or max characters.
+std::string to_utf8(const Steinberg::char16* s, size_t max = 128);
+void to_utf16(const std::string& s, Steinberg::Vst::String128 out);
+
+// Shared reference counting for the host objects; they live on the heap and die with
+// their last reference, so a plug-in that keeps one past our scope stays safe.
+class ref_count {
+ public:
+  uint32 add() { return ++count_; }
+  uint32 drop() { return --count_; }
+  uint32 value() const { return count_; }
+
+ private:
+  std::atomic<uint32> count_{1};
+};
+
+#define VST3_HOST_REFCOUNT                                   \
+  uint32 PLUGIN_API addRef() override { return refs.add(); } \
+  uint32 PLUGIN_API release() override {                     \
+    const uint32 left = refs.drop();                         \
+    if (left == 0) delete this;                              \
+    return left;                                             \
+  }                                                          \
+  ref_count refs;
+
+// ---- the bundle ----
+class module {
+ public:
+  ~module();
+  // <bundle>/Contents/x86_64-linux/<bundle stem>.so; ModuleEntry, then GetPluginFactory.
+  bool Load(const std::string& bundle_dir, std::string* error);
+  // ModuleExit, then dlclose; false when either reports failure.
+  bool Unload(std::string* error = nullptr);
+
+  static std::string LibraryPath(const std::string& bundle_dir);
+  void* Symbol(const char* name) const;
+  void* handle() const { return handle_; }
+  Steinberg::IPluginFactory* factory() const { return factory_; }
+
+ private:
+  void* handle_ = nullptr;
+  bool entered_ = false;
+  IPtr<Steinberg::IPluginFactory> factory_;
+};
+
+// ---- host context ----
+class host_application : public Steinberg::Vst::IHostApplication {
+ public:
+  tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override;
+  tresult PLUGIN_API createInstance(TUID cid, TUID iid, void** obj) override;
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+  VST3_HOST_REFCOUNT
+};
+
+struct edit_call {
+  enum kind_t { begin, perform, end } kind;
+  Steinberg::Vst::ParamID id;
+  double value;  // perform only
+};
+
+class component_handler : public Steinberg::Vst::IComponentHandler {
+ public:
+  tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
+  tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+  tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
+  tresult PLUGIN_API restartComponent(int32 flags) override;
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+  VST3_HOST_REFCOUNT
+
+  std::vector<edit_call> edits;
+  std::vector<int32> restarts;
+};
+
+// A growable byte stream. write_limit caps the total size the stream takes: a write that
+// goes past it stores what fits, reports that count and answers kResultFalse. Reads past the
+// end return what is there with the count, as the SDK's memory stream does.
+class memory_stream : public Steinberg::IBStream {
+ public:
+  memory_stream() = default;
+  explicit memory_stream(std::vector<char> bytes) : data(std::move(bytes)) {}
+
+  tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override;
+  tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override;
+  tresult PLUGIN_API seek(Steinberg::int64 pos, int32 mode, Steinberg::int64* result) override;
+  tresult PLUGIN_API tell(Steinberg::int64* pos) override;
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+  VST3_HOST_REFCOUNT
+
+  std::vector<char> data;
+  size_t position = 0;
+  size_t write_limit = SIZE_MAX;
+};
+
+class param_value_queue : public Steinberg::Vst::IParamValueQueue {
+ public:
+  explicit param_value_queue(Steinberg::Vst::ParamID id) : id_(id) {}
+  Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id_; }
+  int32 PLUGIN_API getPointCount() override { return static_cast<int32>(points_.size()); }
+  tresult PLUGIN_API getPoint(int32 index, int32& sampleOffset, Steinberg::Vst::ParamValue& value) override;
+  tresult PLUGIN_API addPoint(int32 sampleOffset, Steinberg::Vst::ParamValue value, int32& index) override;
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+  VST3_HOST_REFCOUNT
+
+ private:
+  Steinberg::Vst::ParamID id_;
+  std::vector<std::pair<int32, double>> points_;
+};
+
+class parameter_changes : public Steinberg::Vst::IParameterChanges {
+ public:
+  ~parameter_changes();
+  int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(queues_.size()); }
+  Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override;
+  Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& id,
+                                                                int32& index) override;
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+  VST3_HOST_REFCOUNT
+
+  // One point for id at offset (a queue per id, points in offset order as the host must).
+  void Add(Steinberg::Vst::ParamID id, double value, int32 offset = 0);
+  void Clear();
+
+ private:
+  std::vector<param_value_queue*> queues_;
+};
+
+class event_list : public Steinberg::Vst::IEventList {
+ public:
+  int32 PLUGIN_API getEventCount() override { return static_cast<int32>(events.size()); }
+  tresult PLUGIN_API getEvent(int32 index, Steinberg::Vst::Event& e) override;
+  tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override;
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+  VST3_HOST_REFCOUNT
+
+  void NoteOn(int pitch, float velocity, int32 offset, int16_t channel = 0);
+  void NoteOff(int pitch, int32 offset, int16_t channel = 0);
+
+  std::vector<Steinberg::Vst::Event> events;
+};
+
+// Output buffers of one stereo (or n-channel) bus in the chosen sample size, and the
+// ProcessData that points at them. Frames are kept across calls so blocks append.
+class process_buffers {
+ public:
+  process_buffers(int32 sample_size, int channels, double sample_rate);
+
+  // Runs one process call of `frames`; events and changes may be null. The rendered
+  // samples are appended to the per-channel history.
+  tresult Process(Steinberg::Vst::IAudioProcessor* processor, int32 frames, event_list* events = nullptr,
+                  parameter_changes* changes = nullptr);
+
+  const std::vector<double>& Channel(int c) const { return history_[static_cast<size_t>(c)]; }
+  size_t Frames() const { return history_.empty() ? 0 : history_[0].size(); }
+
+ private:
+  int32 sample_size_;
+  double sample_rate_;
+  std::vector<std::vector<float>> f32_;
+  std::vector<std::vector<double>> f64_;
+  std::vector<float*> p32_;
+  std::vector<double*> p64_;
+  std::vector<std::vector<double>> history_;
+  Steinberg::Vst::ProcessContext context_{};
+};
+
+// IPlugFrame with the Linux run loop. Registered handlers and timers are recorded; the test
+// drives them by hand.
+class plug_frame : public Steinberg::IPlugFrame, public Steinberg::Linux::IRunLoop {
+ public:
+  ~plug_frame();
+  tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
+  tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
+                                          Steinberg::Linux::FileDescriptor fd) override;
+  tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler* handler) override;
+  tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
+                                   Steinberg::Linux::TimerInterval milliseconds) override;
+  tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override;
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+  uint32 PLUGIN_API addRef() override { return refs.add(); }
+  uint32 PLUGIN_API release() override {
+    const uint32 left = refs.drop();
+    if (left == 0) delete this;
+    return left;
+  }
+  ref_count refs;
+
+  // Calls every registered timer once; returns how many were called.
+  int FireTimers();
+  // Calls every handler whose descriptor is readable now; returns how many were called.
+  int PollHandlers();
+
+  struct handler_entry {
+    Steinberg::Linux::IEventHandler* handler;
+    int fd;
+  };
+  struct timer_entry {
+    Steinberg::Linux::ITimerHandler* handler;
+    uint64_t interval_ms;
+  };
+  std::vector<handler_entry> handlers;
+  std::vector<timer_entry> timers;
+  int handler_registrations = 0;
+  int timer_registrations = 0;
+  std::vector<Steinberg::ViewRect> resize_requests;
+};
+
+// One instance of the plug-in's class: the component and the interfaces it answers.
+struct instance {
+  IPtr<Steinberg::Vst::IComponent> component;
+  IPtr<Steinberg::Vst::IAudioProcessor> processor;
+  IPtr<Steinberg::Vst::IEditController> controller;
+  IPtr<Steinberg::Vst::IUnitInfo> units;
+  IPtr<Steinberg::Vst::IMidiMapping> midi_mapping;
+
+  // createInstance(cid, IComponent) and the queries; false when the component is missing.
+  bool Create(Steinberg::IPluginFactory* factory, const TUID cid);
+  // Deactivates when active, terminates when initialised, and drops every reference.
+  void Close();
+  ~instance() { Close(); }
+
+  bool initialized = false;
+  bool active = false;
+  bool processing = false;
+};
+
+template <class I>
+IPtr<I> query(FUnknown* from) {
+  I* out = nullptr;
+  if (!from || from->queryInterface(I::iid, reinterpret_cast<void**>(&out)) != Steinberg::kResultOk) return nullptr;
+  return IPtr<I>(out, false);
+}
+
+}  // namespace vst3_host
