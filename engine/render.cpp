@@ -1,9 +1,15 @@
 // The audio render: due notes, then every live voice frame by frame into one mono mix.
+//
+// What stays fixed within a block (a voice's recordings, its playback step, its mod-wheel
+// target) is worked out once per block into a plan; the frame loop then only reads taps,
+// smooths and mixes. The sums are the crossfades of stroke, pickup, damping and harmonic
+// records, regrouped so a record whose weight is zero is not read at all.
 #include <algorithm>
 #include <cmath>
 
 #include "pitch_tables.h"
 #include "vandril.h"
+#include "voice_plan.h"
 
 namespace {
 
@@ -16,13 +22,80 @@ inline void smooth_towards(double& value, double target, double step) {
 
 inline int round_half_away(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
 
+inline double taps(const float* r, const int32_t* pos, double c0, double c1, double c2, double c3) {
+  // Dozens of voices each stream several records: more streams than the hardware prefetcher
+  // follows, so ask for the line the voice reaches a few frames from now.
+  __builtin_prefetch(r + pos[3] + 48);
+  return c0 * r[pos[0]] + c1 * r[pos[1]] + c2 * r[pos[2]] + c3 * r[pos[3]];
+}
+
 }  // namespace
 
-double vandril::VoiceFrame(engine_voice& v) {
-  double s = 0;
-  int L = 0;
-  double T[4] = {0, 0, 0, 0};
+void vandril::PlanVoice(const engine_voice& v, voice_plan& p) {
+  p = voice_plan();
+  note_slot* slot = v.slot;
+  sample_record* r0 = slot ? slot->records[0] : nullptr;
+  if (usable(r0)) {
+    p.r0 = r0->data.get();
+    p.r0_count = r0->loaded_count;
+  }
+  if (slot && usable(r0)) {
+    const double w = v.stroke;
+    p.muted = v.muted != 0;
+    if (!p.muted) {
+      p.readable = true;
+      sample_record* r1 = slot->records[1];
+      sample_record* r6 = slot->records[6];
+      sample_record* r7 = slot->records[7];
+      const bool u1 = usable(r1), u6 = usable(r6), u7 = usable(r7);
+      int L = r0->loaded_count;
+      if (u6) L = std::min(L, r6->loaded_count);
+      if (u1) L = std::min(L, r1->loaded_count);
+      if (u7) L = std::min(L, r7->loaded_count);
+      p.L = L > 300 ? L - 200 : L;
+      // A second pickup that is not loaded plays as the first, so no absent array is read.
+      const float* a0 = r0->data.get();
+      const float* b0 = u6 ? r6->data.get() : a0;
+      if (!u1) {
+        p.y[0] = {a0, 1.0};
+        p.x[0] = {b0, 1.0};
+      } else {
+        const float* a1 = r1->data.get();
+        const float* b1 = u7 ? r7->data.get() : a1;
+        p.y[0] = {a0, 1 - w};
+        p.y[1] = {a1, w};
+        p.x[0] = {b0, 1 - w};
+        p.x[1] = {b1, w};
+      }
+      sample_record* r18 = slot->records[18];
+      if (usable(r18)) {
+        p.h = r18->data.get();
+        p.h_count = r18->loaded_count;
+      }
+    } else if (usable(slot->records[2])) {
+      p.readable = true;
+      sample_record* r2 = slot->records[2];
+      sample_record* r4 = slot->records[4];
+      p.two_damping = !v.immediate_release && usable(r4);
+      p.m1 = r2->data.get();
+      p.m1_count = r2->loaded_count;
+      int L = r2->loaded_count;
+      if (p.two_damping) {
+        p.m2 = r4->data.get();
+        p.m2_count = r4->loaded_count;
+        L = std::max(L, r4->loaded_count);
+      }
+      p.L = L > 300 ? L - 200 : L;
+    }
+  }
 
+  // Mod wheel: only the newest notes follow it.
+  if (mod_last_notes < 5 && v.age <= note_counter - mod_last_notes)
+    p.mod_target = 0;
+  else
+    p.mod_target = std::clamp(mod_wheel, mod_min, std::max(mod_min, mod_max));
+
+  // Playback rate: detune and fine tune against the recording rate.
   const double D = v.detune_cents + fine_tune;
   double R = sample_rate;
   if (D > 0.01)
@@ -31,105 +104,7 @@ double vandril::VoiceFrame(engine_voice& v) {
     R = sample_rate - (sample_rate / 33.6) * D / 50;
   const double ratio = R / recording_rate;
 
-  note_slot* slot = v.slot;
-  sample_record* r0 = slot ? slot->records[0] : nullptr;
-  bool ended = false;
-  if (slot && usable(r0)) {
-    stroke_mix_target = stroke_mix_current = v.stroke;
-    stroke_mix_inv = 1 - v.stroke;
-    const double w = v.stroke;
-    if (v.muted == 0) {
-      sample_record* r1 = slot->records[1];
-      sample_record* r6 = slot->records[6];
-      sample_record* r7 = slot->records[7];
-      const bool u1 = usable(r1), u6 = usable(r6), u7 = usable(r7);
-      L = r0->loaded_count;
-      if (u6) L = std::min(L, r6->loaded_count);
-      if (u1) L = std::min(L, r1->loaded_count);
-      if (u7) L = std::min(L, r7->loaded_count);
-      if (L > 300) L -= 200;
-      if (v.pos[3] >= L) {
-        ended = true;
-      } else {
-        // A second pickup that is not loaded plays as the first, so no absent array is read.
-        const float* a0 = r0->data.get();
-        const float* b0 = u6 ? r6->data.get() : a0;
-        double X[4], Y[4];
-        if (!u1) {
-          for (int k = 0; k < 4; ++k) {
-            X[k] = b0[v.pos[k]];
-            Y[k] = a0[v.pos[k]];
-          }
-        } else {
-          const float* a1 = r1->data.get();
-          const float* b1 = u7 ? r7->data.get() : a1;
-          for (int k = 0; k < 4; ++k) {
-            const int p = v.pos[k];
-            Y[k] = a0[p] * (1 - w) + a1[p] * w;
-            X[k] = b0[p] * (1 - w) + b1[p] * w;
-          }
-        }
-        if (std::fabs(pickup_mix_current - pickup_mix_target) > 0.00001) {
-          smooth_towards(pickup_mix_current, pickup_mix_target, pickup_step);
-          pickup_mix_inv = 1 - pickup_mix_current;
-        }
-        if (v.pos[0] >= 0 && v.pos[0] < L)
-          for (int k = 0; k < 4; ++k) T[k] = X[k] * pickup_mix_inv + Y[k] * pickup_mix_current;
-      }
-    } else if (usable(slot->records[2])) {
-      sample_record* r2 = slot->records[2];
-      sample_record* r4 = slot->records[4];
-      const bool both = !v.immediate_release && usable(r4);
-      L = r2->loaded_count;
-      if (both) L = std::max(L, r4->loaded_count);
-      if (L > 300) L -= 200;
-      if (v.pos[3] >= L) {
-        ended = true;
-      } else {
-        double Y[4];
-        if (both) {
-          const bool in1 = v.pos[3] < r2->loaded_count, in2 = v.pos[3] < r4->loaded_count;
-          for (int k = 0; k < 4; ++k) {
-            double m1 = in1 ? r2->data[v.pos[k]] : 0.0;
-            double m2 = in2 ? r4->data[v.pos[k]] : 0.0;
-            Y[k] = (m2 * v.damp_weight_inv + m1 * v.damp_weight) * 1.4;
-          }
-        } else {
-          for (int k = 0; k < 4; ++k) Y[k] = r2->data[v.pos[k]];
-        }
-        if (std::fabs(pickup_mix_current - pickup_mix_target) > 0.00001) {
-          smooth_towards(pickup_mix_current, pickup_mix_target, pickup_step);
-          pickup_mix_inv = 1 - pickup_mix_current;
-        }
-        if (v.pos[0] >= 0 && v.pos[0] < L)
-          for (int k = 0; k < 4; ++k) T[k] = Y[k] * pickup_mix_inv + Y[k] * pickup_mix_current;
-      }
-    }
-    if (ended) {
-      v.pos[0] = L;
-      v.release_delay = 0;
-      v.release_factor = release_factor_for(v.note, 2 - 2 * release_shape / 100, sample_period);
-      v.active = false;
-    }
-  }
-
-  // Mod wheel: only the newest notes follow it.
-  double t = mod_wheel;
-  if (mod_last_notes < 5 && v.age <= note_counter - mod_last_notes)
-    t = 0;
-  else
-    t = std::clamp(t, mod_min, std::max(mod_min, mod_max));
-  if (std::fabs(v.harmonic_mix - t) > 0.00001) {
-    smooth_towards(v.harmonic_mix, t, mod_step);
-    v.harmonic_mix_inv = 1 - v.harmonic_mix;
-  }
-
-  const double x = v.frac, x2 = x * x, x3 = x2 * x;
-  const double c0 = x2 - x3 / 2 - x / 2;
-  const double c1 = 1.5 * x3 - 2.5 * x2 + 1;
-  const double c2 = 2 * x2 - 1.5 * x3 + x / 2;
-  const double c3 = x3 / 2 - x2 / 2;
-
+  // Bend, and the shift of an extrapolated note.
   int I = std::clamp(static_cast<int>(bend_interval), 1, 12);
   if (bend_offset < 0 && bender_behaviour != 0 && octave_down_bend) I = 12;
   double q = pitch_bend;
@@ -137,37 +112,94 @@ double vandril::VoiceFrame(engine_voice& v) {
     q = 0.5;
   else if (I >= 2 && bender_behaviour == 0)
     q = round_half_away(bend_offset) * (0.5 / I) + 0.5;
+  const pitch_tables& pt = pitch_tables::get();
+  const double d = std::clamp(q - 0.5, -0.5, 0.5);
+  double E = 0, F;
+  if (play_extrapolated && v.note < 40) {
+    const int n = std::max(v.note, 16);
+    E = -pt.down[39 - n];
+    F = d >= 0 ? pt.low[I][39 - n] : pt.low[I][39 - n + I];
+  } else if (play_extrapolated && v.note > 88) {
+    const int n = std::min(v.note, 112);
+    E = pt.up[n - 89];
+    F = d >= 0 ? pt.high[I][n - 89 + 12] : pt.high[I][n - 89 + 12 - I];
+  } else {
+    F = d >= 0 ? pt.up[I - 1] : pt.down[I - 1];
+  }
+  p.step = (1 + E + 2 * d * F) / ratio;
+  p.end_release_factor = release_factor_for(v.note, 2 - 2 * release_shape / 100, sample_period);
+}
+
+__attribute__((always_inline)) inline double vandril::VoiceFrame(engine_voice& v, const voice_plan& p,
+                                                                  block_smoothing& m) {
+  double s = 0;
+  const int L = p.L;
+
+  // Catmull-Rom weights; the point lies between taps 1 and 2.
+  const double x = v.frac, x2 = x * x, x3 = x2 * x;
+  const double c0 = x2 - x3 / 2 - x / 2;
+  const double c1 = 1.5 * x3 - 2.5 * x2 + 1;
+  const double c2 = 2 * x2 - 1.5 * x3 + x / 2;
+  const double c3 = x3 / 2 - x2 / 2;
+
+  bool playing = false;
+  if (p.readable) {
+    if (v.pos[3] >= L) {
+      // The recording has ended.
+      v.pos[0] = L;
+      v.release_delay = 0;
+      v.release_factor = p.end_release_factor;
+      v.active = false;
+    } else {
+      if (std::fabs(m.pickup_current - m.pickup_target) > 0.00001) {
+        smooth_towards(m.pickup_current, m.pickup_target, m.pickup_step);
+        m.pickup_inv = 1 - m.pickup_current;
+      }
+      if (v.pos[0] >= 0 && v.pos[0] < L) {
+        playing = true;
+        if (!p.muted) {
+          double sx = 0, sy = 0;
+          if (m.pickup_inv != 0)
+            for (const weighted_record& r : p.x)
+              if (r.weight != 0) sx += r.weight * taps(r.data, v.pos, c0, c1, c2, c3);
+          if (m.pickup_current != 0)
+            for (const weighted_record& r : p.y)
+              if (r.weight != 0) sy += r.weight * taps(r.data, v.pos, c0, c1, c2, c3);
+          s = sx * m.pickup_inv + sy * m.pickup_current;
+        } else {
+          double y;
+          if (p.two_damping) {
+            const double m1 = v.pos[3] < p.m1_count ? taps(p.m1, v.pos, c0, c1, c2, c3) : 0.0;
+            const double m2 = v.pos[3] < p.m2_count ? taps(p.m2, v.pos, c0, c1, c2, c3) : 0.0;
+            y = (m2 * v.damp_weight_inv + m1 * v.damp_weight) * 1.4;
+          } else {
+            y = taps(p.m1, v.pos, c0, c1, c2, c3);
+          }
+          // Both pickups play the same damping taps.
+          s = y * m.pickup_inv + y * m.pickup_current;
+        }
+      }
+    }
+  }
+
+  if (std::fabs(v.harmonic_mix - p.mod_target) > 0.00001) {
+    smooth_towards(v.harmonic_mix, p.mod_target, m.mod_step);
+    v.harmonic_mix_inv = 1 - v.harmonic_mix;
+  }
 
   if (v.pos[0] < L) {
-    s = c0 * T[0] + c1 * T[1] + c2 * T[2] + c3 * T[3];
-    if (v.muted == 0 && slot) {
+    if (!p.muted && v.slot && v.harmonic_mix != 0) {
       double h = s;
-      sample_record* r18 = slot->records[18];
-      if (usable(r18) && v.hpos[3] < static_cast<float>(r18->loaded_count) && v.hpos[0] >= 0) {
-        const float* hd = r18->data.get();
-        h = c0 * hd[static_cast<int>(v.hpos[0])] + c1 * hd[static_cast<int>(v.hpos[1])] +
-            c2 * hd[static_cast<int>(v.hpos[2])] + c3 * hd[static_cast<int>(v.hpos[3])];
+      if (p.h && v.hpos[3] < static_cast<float>(p.h_count) && v.hpos[0] >= 0) {
+        const int32_t hp[4] = {static_cast<int32_t>(v.hpos[0]), static_cast<int32_t>(v.hpos[1]),
+                               static_cast<int32_t>(v.hpos[2]), static_cast<int32_t>(v.hpos[3])};
+        h = taps(p.h, hp, c0, c1, c2, c3);
       }
       s = v.harmonic_mix * h + v.harmonic_mix_inv * s;
     }
-
-    const pitch_tables& pt = pitch_tables::get();
-    const double d = q - 0.5;
-    double E = 0, F;
-    if (play_extrapolated && v.note < 40) {
-      const int n = std::max(v.note, 16);
-      E = -pt.down[39 - n];
-      F = d >= 0 ? pt.low[I][39 - n] : pt.low[I][39 - n + I];
-    } else if (play_extrapolated && v.note > 88) {
-      const int n = std::min(v.note, 112);
-      E = pt.up[n - 89];
-      F = d >= 0 ? pt.high[I][n - 89 + 12] : pt.high[I][n - 89 + 12 - I];
-    } else {
-      F = d >= 0 ? pt.up[I - 1] : pt.down[I - 1];
-    }
-    v.frac += (1 + E + 2 * d * F) / ratio;
-    const double whole = std::trunc(v.frac);
-    const int adv = static_cast<int>(whole);
+    (void)playing;
+    v.frac += p.step;
+    const int adv = static_cast<int>(v.frac);
     v.pos[0] += adv;
     v.pos[1] = v.pos[0] + 1;
     v.pos[2] = v.pos[0] + 2;
@@ -176,19 +208,19 @@ double vandril::VoiceFrame(engine_voice& v) {
     v.hpos[1] = v.hpos[0] + 1;
     v.hpos[2] = v.hpos[0] + 2;
     v.hpos[3] = v.hpos[0] + 3;
-    v.frac -= whole;
+    v.frac -= adv;
   }
 
-  smooth_towards(volume_current, volume_target, 100 * volume_step);
+  smooth_towards(m.volume_current, m.volume_target, m.volume_step);
 
-  double out = 0;
-  const double o = v.amplitude * s * volume_current / 100;
+  double out;
+  const double o = v.amplitude * s * (m.volume_current * 0.01);
   if (v.fade >= 1) {
     out = o * v.velocity_gain;
   } else {
     out = o * v.fade * v.velocity_gain;
-    v.fade += fade_step;
-    if (v.fade > 0.3) v.fade += fade_step;
+    v.fade += m.fade_step;
+    if (v.fade > 0.3) v.fade += m.fade_step;
   }
 
   if (v.release_delay < 1)
@@ -198,8 +230,9 @@ double vandril::VoiceFrame(engine_voice& v) {
   if (v.release_factor != 1 && v.tail_count > 0) --v.tail_count;
 
   ++v.peak_count;
-  if (usable(r0) && v.pos[0] >= 0 && v.pos[0] < r0->loaded_count) {
-    const double a = std::fabs(r0->data[v.pos[0]]);
+  if (p.r0 && v.pos[0] >= 0 && v.pos[0] < p.r0_count) {
+    __builtin_prefetch(p.r0 + v.pos[0] + 48);
+    const double a = std::fabs(p.r0[v.pos[0]]);
     v.peak_window = std::max(v.peak_window, a);
     if (v.peak_count > 999) {
       v.peak_recent = v.peak_window;
@@ -246,6 +279,12 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
   }
 
   if (out0) {
+    const int live = std::min<int>(voices_in_use, kVoices);
+    for (int j = 0; j < live; ++j) PlanVoice(voices[j], plans[j]);
+    // The smoothed engine-wide values live in locals for the block and go back after it.
+    block_smoothing m{pickup_mix_current, pickup_mix_inv, pickup_mix_target, pickup_step,
+                      volume_current,     volume_target,  100 * volume_step,  mod_step, fade_step};
+
     double* left = outputs[0];
     double* right = out1 ? outputs[1] : nullptr;
     for (int i = 0; i < frames; ++i) {
@@ -257,7 +296,7 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
           if (v.release_delay != 0) --v.release_delay;
           continue;
         }
-        mix += VoiceFrame(v);
+        mix += VoiceFrame(v, plans[j], m);
       }
       if (ui_animations) block_peak = std::max(block_peak, std::fabs(mix));
       // A sudden stop of every voice ramps down instead of clicking.
@@ -270,6 +309,16 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
       left[i] = mix;
       if (right) right[i] = mix;
     }
+    pickup_mix_current = m.pickup_current;
+    pickup_mix_inv = m.pickup_inv;
+    volume_current = m.volume_current;
+    // The stroke weight in use is that of the last voice mixed.
+    for (int j = live - 1; j >= 0; --j)
+      if (plans[j].readable) {
+        stroke_mix_target = stroke_mix_current = voices[j].stroke;
+        stroke_mix_inv = 1 - voices[j].stroke;
+        break;
+      }
 
     for (int j = 0; j < voices_in_use && j < kVoices; ++j) {
       engine_voice& v = voices[j];

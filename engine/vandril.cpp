@@ -6,6 +6,7 @@
 
 #include "clock.h"
 #include "download_state.h"
+#include "voice_plan.h"
 
 vandril::vandril(int format_kind_, IPlugBase* plug_, double recording_rate_, double mute_gain_,
                  const double string_gain_[7], bool octave_down_bend_, double master_gain_)
@@ -50,6 +51,7 @@ vandril::vandril(int format_kind_, IPlugBase* plug_, double recording_rate_, dou
 
   std::memset(data_path, 0, sizeof data_path);
   midi_queue = std::make_unique<IMidiQueue>(kQueueSize);
+  plans.reset(new voice_plan[kVoices]);
 
   cc64_mute = false;
   sustain_held = false;

@@ -224,8 +224,12 @@ class vandril : public vandrilHTTP,
   void QueueMessage(const IMidiMsg& msg);
   int NextRandom();
   int32_t ReadClock();
+  struct voice_plan;
+  struct block_smoothing;
+  void PlanVoice(const engine_voice& v, voice_plan& plan);
   // Renders one voice for one frame; returns its output.
-  double VoiceFrame(engine_voice& v);
+  double VoiceFrame(engine_voice& v, const voice_plan& plan, block_smoothing& smoothing);
+  std::unique_ptr<voice_plan[]> plans;
   uint32_t rand_seed = 1;
   // The live record set changed to empty: free the bank so the next engine reads it again.
   void ReleaseBankIfLast();

@@ -78,7 +78,7 @@ class module {
 };
 
 // ---- host context ----
-class host_application : public Steinberg::Vst::IHostApplication {
+class host_application final : public Steinberg::Vst::IHostApplication {
  public:
   tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override;
   tresult PLUGIN_API createInstance(TUID cid, TUID iid, void** obj) override;
@@ -92,7 +92,7 @@ struct edit_call {
   double value;  // perform only
 };
 
-class component_handler : public Steinberg::Vst::IComponentHandler {
+class component_handler final : public Steinberg::Vst::IComponentHandler {
  public:
   tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
   tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
@@ -108,7 +108,7 @@ class component_handler : public Steinberg::Vst::IComponentHandler {
 // A growable byte stream. write_limit caps the total size the stream takes: a write that
 // goes past it stores what fits, reports that count and answers kResultFalse. Reads past the
 // end return what is there with the count, as the SDK's memory stream does.
-class memory_stream : public Steinberg::IBStream {
+class memory_stream final : public Steinberg::IBStream {
  public:
   memory_stream() = default;
   explicit memory_stream(std::vector<char> bytes) : data(std::move(bytes)) {}
@@ -125,7 +125,7 @@ class memory_stream : public Steinberg::IBStream {
   size_t write_limit = SIZE_MAX;
 };
 
-class param_value_queue : public Steinberg::Vst::IParamValueQueue {
+class param_value_queue final : public Steinberg::Vst::IParamValueQueue {
  public:
   explicit param_value_queue(Steinberg::Vst::ParamID id) : id_(id) {}
   Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id_; }
@@ -140,7 +140,7 @@ class param_value_queue : public Steinberg::Vst::IParamValueQueue {
   std::vector<std::pair<int32, double>> points_;
 };
 
-class parameter_changes : public Steinberg::Vst::IParameterChanges {
+class parameter_changes final : public Steinberg::Vst::IParameterChanges {
  public:
   ~parameter_changes();
   int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(queues_.size()); }
@@ -158,7 +158,7 @@ class parameter_changes : public Steinberg::Vst::IParameterChanges {
   std::vector<param_value_queue*> queues_;
 };
 
-class event_list : public Steinberg::Vst::IEventList {
+class event_list final : public Steinberg::Vst::IEventList {
  public:
   int32 PLUGIN_API getEventCount() override { return static_cast<int32>(events.size()); }
   tresult PLUGIN_API getEvent(int32 index, Steinberg::Vst::Event& e) override;
@@ -199,7 +199,7 @@ class process_buffers {
 
 // IPlugFrame with the Linux run loop. Registered handlers and timers are recorded; the test
 // drives them by hand.
-class plug_frame : public Steinberg::IPlugFrame, public Steinberg::Linux::IRunLoop {
+class plug_frame final : public Steinberg::IPlugFrame, public Steinberg::Linux::IRunLoop {
  public:
   ~plug_frame();
   tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
