@@ -1,0 +1,173 @@
+#pragma once
+// The VST3 API class: the kit core presented to a VST3 host as one object that is component,
+// audio processor and edit controller, with unit information and MIDI mapping.
+#include <atomic>
+#include <vector>
+
+#include "IPlugBase.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "pluginterfaces/vst/ivstunits.h"
+#include "public.sdk/source/vst/vstbus.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
+#include "public.sdk/source/vst/vstparameters.h"
+
+class IPlugVST3View;
+
+namespace vst3_faces {
+
+// IComponent and IEditController share the names getState and setState; the component's
+// answer "not implemented" while the controller's carry the state.
+class component : public Steinberg::Vst::IComponent {
+ public:
+  Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream*) final { return Steinberg::kNotImplemented; }
+  Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream*) final { return Steinberg::kNotImplemented; }
+};
+
+class controller : public Steinberg::Vst::EditController {
+ public:
+  Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) final { return SetControllerState(state); }
+  Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) final { return GetControllerState(state); }
+
+ protected:
+  virtual Steinberg::tresult SetControllerState(Steinberg::IBStream* state) = 0;
+  virtual Steinberg::tresult GetControllerState(Steinberg::IBStream* state) = 0;
+};
+
+}  // namespace vst3_faces
+
+class IPlugVST3 : public IPlugBase,
+                  public Steinberg::Vst::IUnitInfo,
+                  public vst3_faces::controller,
+                  public vst3_faces::component,
+                  public Steinberg::Vst::IAudioProcessor,
+                  public Steinberg::Vst::IMidiMapping {
+ public:
+  using tresult = Steinberg::tresult;
+  using ParamID = Steinberg::Vst::ParamID;
+  using ParamValue = Steinberg::Vst::ParamValue;
+
+  static constexpr ParamID kPresetId = 0x70727374;     // 'prst'
+  static constexpr ParamID kSustainId = 0x73757374;    // 'sust'
+  static constexpr ParamID kPitchBendId = 0x70697462;  // 'pitb'
+  static constexpr ParamID kModWheelId = 0x6D6F6477;   // 'modw'
+
+  explicit IPlugVST3(const plug_identity& id);
+  ~IPlugVST3() override;
+
+  // ---- IPluginBase ----
+  tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+  tresult PLUGIN_API terminate() override;
+
+  // ---- IComponent ----
+  tresult PLUGIN_API getControllerClassId(Steinberg::TUID classId) override;
+  tresult PLUGIN_API setIoMode(Steinberg::Vst::IoMode mode) override;
+  Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
+  tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                Steinberg::int32 index, Steinberg::Vst::BusInfo& bus) override;
+  tresult PLUGIN_API getRoutingInfo(Steinberg::Vst::RoutingInfo& inInfo, Steinberg::Vst::RoutingInfo& outInfo) override;
+  tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                 Steinberg::int32 index, Steinberg::TBool state) override;
+  tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+
+  // ---- IAudioProcessor ----
+  tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                        Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts) override;
+  tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
+                                       Steinberg::Vst::SpeakerArrangement& arr) override;
+  tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
+  Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+  tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+  tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+  tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+  Steinberg::uint32 PLUGIN_API getTailSamples() override;
+
+  // ---- IEditController ----
+  tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+  tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue valueNormalized, Steinberg::Vst::String128 string) override;
+  ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plainValue) override;
+  ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
+  tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
+  Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+  tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode mode) override;
+  tresult PLUGIN_API openHelp(Steinberg::TBool onlyCheck) override;
+  tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
+
+  // ---- IUnitInfo ----
+  Steinberg::int32 PLUGIN_API getUnitCount() override;
+  tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+  Steinberg::int32 PLUGIN_API getProgramListCount() override;
+  tresult PLUGIN_API getProgramListInfo(Steinberg::int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
+  tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                    Steinberg::Vst::String128 name) override;
+  tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                    Steinberg::Vst::CString attributeId, Steinberg::Vst::String128 attributeValue) override;
+  tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex) override;
+  tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                         Steinberg::int16 midiPitch, Steinberg::Vst::String128 name) override;
+  Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override;
+  tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID unitId) override;
+  tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                  Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                  Steinberg::Vst::UnitID& unitId) override;
+  tresult PLUGIN_API setUnitProgramData(Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
+                                        Steinberg::IBStream* data) override;
+
+  // ---- IMidiMapping ----
+  tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                 Steinberg::Vst::CtrlNumber midiControllerNumber, ParamID& id) override;
+
+  // ---- kit operations this API class provides ----
+  void BeginInformHostOfParamChange(int idx) override;
+  void InformHostOfParamChange(int idx, double normalizedValue) override;
+  void EndInformHostOfParamChange(int idx) override;
+  void InformHostOfProgramChange() override;
+  void GetTime(ITimeInfo* timeInfo) override;
+  bool IsRenderingOffline() const;
+  int GetSamplePos() const;
+  double GetTempo() const;
+  void GetTimeSig(int* numerator, int* denominator) const;
+  void SetLatency(int samples);
+  void PopupHostContextMenuForParam(int paramIdx, int x, int y);
+  void ResizeGraphics(int width, int height);
+
+  // Views register and leave.
+  void AddView(IPlugVST3View* view);
+  void RemoveView(IPlugVST3View* view);
+  // Restart requests that came from the audio thread go to the host from here.
+  void DeliverPendingRestart();
+
+  OBJ_METHODS(IPlugVST3, Steinberg::Vst::EditController)
+  tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+  REFCOUNT_METHODS(Steinberg::Vst::EditController)
+
+ protected:
+  bool mRestartRequested = false;
+  Steinberg::Vst::ProcessContext mProcessContext{};
+  Steinberg::Vst::ProcessSetup mProcessSetup{};
+  std::vector<IPlugVST3View*> mViews;
+
+ private:
+  tresult SetControllerState(Steinberg::IBStream* state) override;
+  tresult GetControllerState(Steinberg::IBStream* state) override;
+  void RequestRestart(Steinberg::int32 flags);
+  void AddOutputBus(int channels);
+  // Renders nFrames into the host's buffers in pieces of at most the block size.
+  void RenderAudio(Steinberg::Vst::ProcessData& data);
+  void HandleParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+  void HandleEvents(Steinberg::Vst::IEventList* events);
+
+  Steinberg::Vst::BusList mAudioOutputs;
+  Steinberg::Vst::BusList mEventInputs;
+  int mHostId = -1;
+  // Last values of the three controller parameters (pitch bend rests at the centre).
+  double mSustainValue = 0, mPitchBendValue = 0.5, mModWheelValue = 0;
+  std::atomic<Steinberg::int32> mPendingRestartFlags{0};
+  std::vector<double> mScratch[2];
+  std::vector<float> mFloatScratch;
+};
+
+// Channel count to VST3 speaker arrangement.
+Steinberg::Vst::SpeakerArrangement GetSpeakerArrangementForChannels(int channels);

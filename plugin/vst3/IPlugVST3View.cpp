@@ -1,0 +1,91 @@
+#include "IPlugVST3View.h"
+
+#include <cstring>
+
+#include "IPlugVST3.h"
+
+using namespace Steinberg;
+
+namespace {
+constexpr const char* kX11 = "X11EmbedWindowID";
+constexpr Linux::TimerInterval kRedrawMs = 40;  // the editor redraws 25 times a second
+}  // namespace
+
+IPlugVST3View::IPlugVST3View(IPlugVST3* plug) : mPlug(plug) {
+  if (mPlug) mPlug->addRef();  // the plug-in lives as long as its views
+}
+
+IPlugVST3View::~IPlugVST3View() {
+  removed();
+  if (mPlug) {
+    mPlug->RemoveView(this);
+    mPlug->release();
+  }
+}
+
+tresult PLUGIN_API IPlugVST3View::isPlatformTypeSupported(FIDString type) {
+  return (type && std::strcmp(type, kX11) == 0 && mPlug && mPlug->GetGUI()) ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
+  if (!mPlug || !mPlug->GetGUI()) return kResultFalse;
+  try {
+    if (type && std::strcmp(type, kX11) == 0) {
+      mWindow = std::make_unique<x11_editor_window>(mPlug->GetGUI());
+      if (mWindow->Open(reinterpret_cast<unsigned long>(parent))) {
+        if (plugFrame && plugFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&mRunLoop)) == kResultOk &&
+            mRunLoop) {
+          mRunLoop->registerEventHandler(this, mWindow->ConnectionFd());
+          mRunLoop->registerTimer(this, kRedrawMs);
+        }
+        mWindow->Paint();
+      }
+    }
+    systemWindow = parent;
+    return kResultOk;
+  } catch (...) {
+    return kResultFalse;
+  }
+}
+
+tresult PLUGIN_API IPlugVST3View::removed() {
+  if (mRunLoop) {
+    mRunLoop->unregisterTimer(this);
+    mRunLoop->unregisterEventHandler(this);
+    mRunLoop->release();
+    mRunLoop = nullptr;
+  }
+  mWindow.reset();
+  systemWindow = nullptr;
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size) {
+  if (!size || !mPlug || !mPlug->GetGUI()) return kResultFalse;
+  *size = ViewRect(0, 0, mPlug->GetGUI()->Width(), mPlug->GetGUI()->Height());
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3View::onSize(ViewRect* newSize) {
+  if (!newSize) return kResultOk;
+  rect = *newSize;
+  mResizeRequested = false;
+  return kResultOk;
+}
+
+void PLUGIN_API IPlugVST3View::onFDIsSet(Linux::FileDescriptor) {
+  if (mWindow) mWindow->ProcessEvents();
+}
+
+void PLUGIN_API IPlugVST3View::onTimer() {
+  // The user-interface thread's tick: hand the host what the audio thread asked for.
+  if (mPlug) mPlug->DeliverPendingRestart();
+}
+
+bool IPlugVST3View::RequestResize(int width, int height) {
+  if (!plugFrame) return false;
+  mResizeRequested = true;
+  ViewRect r(0, 0, width, height);
+  plugFrame->resizeView(this, &r);
+  return true;
+}

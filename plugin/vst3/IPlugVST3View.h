@@ -1,0 +1,44 @@
+#pragma once
+// The editor view a VST3 host embeds: the editor's window as a child of the host's window.
+#include <memory>
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "public.sdk/source/common/pluginview.h"
+#include "x11_editor_window.h"
+
+class IPlugVST3;
+
+class IPlugVST3View : public Steinberg::CPluginView,
+                      public Steinberg::Linux::IEventHandler,
+                      public Steinberg::Linux::ITimerHandler {
+ public:
+  explicit IPlugVST3View(IPlugVST3* plug);
+  ~IPlugVST3View() override;
+
+  Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
+  Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
+  Steinberg::tresult PLUGIN_API removed() override;
+  Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+  Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+  Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
+
+  // Run-loop callbacks.
+  void PLUGIN_API onFDIsSet(Steinberg::Linux::FileDescriptor fd) override;
+  void PLUGIN_API onTimer() override;
+
+  // Asks the host frame for a new size; false without a frame.
+  bool RequestResize(int width, int height);
+
+  OBJ_METHODS(IPlugVST3View, Steinberg::CPluginView)
+  DEFINE_INTERFACES
+    DEF_INTERFACE(Steinberg::Linux::IEventHandler)
+    DEF_INTERFACE(Steinberg::Linux::ITimerHandler)
+  END_DEFINE_INTERFACES(Steinberg::CPluginView)
+  REFCOUNT_METHODS(Steinberg::CPluginView)
+
+ private:
+  IPlugVST3* mPlug;
+  bool mResizeRequested = false;
+  std::unique_ptr<x11_editor_window> mWindow;
+  Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
+};
