@@ -183,6 +183,8 @@ tresult PLUGIN_API IPlugVST3::getBusInfo(MediaType type, BusDirection dir, int32
                   : (type == kEvent && dir == kInput) ? &mEventInputs
                                                       : nullptr;
   if (!list || index < 0 || index >= static_cast<int32>(list->size())) return kInvalidArgument;
+  info.mediaType = type;
+  info.direction = dir;
   return list->at(static_cast<size_t>(index))->getInfo(info) ? kResultTrue : kResultFalse;
 }
 
@@ -209,6 +211,8 @@ tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int
     const int ins = (numIns >= 1 && inputs) ? bit_count(inputs[0]) : 0;
     const int outs = (numOuts >= 1 && outputs) ? bit_count(outputs[0]) : 0;
     if (!LegalIO(ins, outs)) return kResultFalse;
+    // One output bus and no audio input is all this instrument has.
+    if (numOuts != static_cast<int32>(mAudioOutputs.size()) || numIns > 1) return kResultFalse;
     if (!mAudioOutputs.empty()) {
       auto* bus = static_cast<AudioBus*>(mAudioOutputs.at(0).get());
       if (bit_count(bus->getArrangement()) != outs) {
@@ -445,6 +449,17 @@ tresult IPlugVST3::SetControllerState(IBStream* state) {
 }
 
 tresult PLUGIN_API IPlugVST3::setComponentState(IBStream*) { return kNotImplemented; }
+
+int32 PLUGIN_API IPlugVST3::getParameterCount() { return parameters.getParameterCount(); }
+
+tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 index, ParameterInfo& info) {
+  // The SDK's container throws for an index past its end; a host gets an answer instead.
+  if (index < 0 || index >= parameters.getParameterCount()) return kInvalidArgument;
+  Parameter* p = parameters.getParameterByIndex(index);
+  if (!p) return kResultFalse;
+  info = p->getInfo();
+  return kResultTrue;
+}
 
 tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue value, String128 string) {
   IParam* p = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;

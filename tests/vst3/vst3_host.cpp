@@ -496,6 +496,16 @@ bool instance::Create(IPluginFactory* factory, const TUID cid) {
   return true;
 }
 
+void instance::ActivateDefaultBuses() {
+  for (MediaType type : {kAudio, kEvent})
+    for (BusDirection dir : {kInput, kOutput})
+      for (int32 i = 0; i < component->getBusCount(type, dir); ++i) {
+        BusInfo info{};
+        if (component->getBusInfo(type, dir, i, info) == kResultOk && (info.flags & BusInfo::kDefaultActive))
+          component->activateBus(type, dir, i, true);
+      }
+}
+
 void instance::Close() {
   if (processing && processor) processor->setProcessing(false);
   processing = false;

@@ -248,6 +248,8 @@ struct instance {
 
   // createInstance(cid, IComponent) and the queries; false when the component is missing.
   bool Create(Steinberg::IPluginFactory* factory, const TUID cid);
+  // Activates every bus that asks to be active by default, as a host does after creation.
+  void ActivateDefaultBuses();
   // Deactivates when active, terminates when initialised, and drops every reference.
   void Close();
   ~instance() { Close(); }

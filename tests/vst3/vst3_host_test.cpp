@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,20 +55,29 @@ class Vst3Environment : public ::testing::Environment {
     std::ofstream(root + "/registry/HKCU.ini")
         << "[SOFTWARE\\ZORBIL TANQ\\varnix\\settings]\nPath=" << root << "/instrument\n";
     std::string error;
-    ASSERT_TRUE(write_instrument(root + "/instrument/DATA/", Spec(), &error)) << error;
-    ASSERT_TRUE(bundle.Load(VARNIX_VST3_BUNDLE, &error)) << error;
+    if (!write_instrument(root + "/instrument/DATA/", Kit(), &error) || !bundle.Load(VARNIX_VST3_BUNDLE, &error)) {
+      // A failed set-up gets no tear-down: clean up here.
+      bundle.Unload();
+      RemoveRoot();
+      FAIL() << error;
+    }
   }
 
   void TearDown() override {
     std::string error;
     EXPECT_TRUE(bundle.Unload(&error)) << error;
+    RemoveRoot();
+  }
+
+  void RemoveRoot() {
     std::error_code ec;
-    std::filesystem::remove_all(root, ec);
+    if (!root.empty()) std::filesystem::remove_all(root, ec);
+    root.clear();
   }
 
   // Plucked tones on three frets, with only the records a note-on reads; the pickup records
   // last half a second so a pitch can be measured.
-  static instrument_spec Spec() {
+  static instrument_spec Kit() {
     namespace df = data_format;
     instrument_spec kit;
     kit.kind = instrument_spec::content::pluck;
@@ -157,9 +167,10 @@ bool all_written(const std::vector<double>& x) {
   return true;
 }
 
-std::vector<char> state_of(IComponent* component, tresult* result = nullptr) {
+// The state travels through the edit-controller face of the single object.
+std::vector<char> state_of(IEditController* controller, tresult* result = nullptr) {
   IPtr<memory_stream> stream(new memory_stream, false);
-  const tresult r = component->getState(stream);
+  const tresult r = controller->getState(stream);
   if (result) *result = r;
   return stream->data;
 }
@@ -189,6 +200,7 @@ class Vst3Plugin : public ::testing::Test {
     ASSERT_EQ(p.processor->setBusArrangements(nullptr, 0, &out, 1), kResultOk);
     ProcessSetup setup{kRealtime, sample_size, max_block, rate};
     ASSERT_EQ(p.processor->setupProcessing(setup), kResultOk);
+    p.ActivateDefaultBuses();
     ASSERT_EQ(p.component->setActive(true), kResultOk);
     p.active = true;
     p.processor->setProcessing(true);  // may answer kNotImplemented
@@ -208,7 +220,7 @@ class Vst3Plugin : public ::testing::Test {
   // A quiet first block carries the changes so they are in place before the note; then the
   // note (pitch 50, an open string of the generated instrument) and `blocks` more blocks.
   std::vector<double> RenderNote(instance& p, int32 sample_size, std::vector<std::pair<ParamID, double>> changes,
-                                 int blocks, int note = 50, std::vector<double>* right = nullptr) {
+                                 int blocks, int note = 50) {
     Start(p, sample_size);
     process_buffers out(sample_size, 2, 48000);
     IPtr<parameter_changes> first(new parameter_changes, false);
@@ -218,7 +230,6 @@ class Vst3Plugin : public ::testing::Test {
     events->NoteOn(note, 1.0f, 0);
     EXPECT_EQ(out.Process(p.processor, 512, events), kResultOk);
     for (int b = 0; b < blocks; ++b) EXPECT_EQ(out.Process(p.processor, 512), kResultOk);
-    if (right) *right = std::vector<double>(out.Channel(1).begin() + 512, out.Channel(1).end());
     return std::vector<double>(out.Channel(0).begin() + 512, out.Channel(0).end());
   }
 
@@ -353,13 +364,16 @@ TEST_F(Vst3Plugin, ParametersInOrder) {
     ASSERT_EQ(plug.controller->getParameterInfo(i, info), kResultOk);
     EXPECT_EQ(info.id, static_cast<ParamID>(i - 1));
   }
-  ParameterInfo info{};
-  EXPECT_NE(plug.controller->getParameterInfo(kParams, info), kResultOk);
-
   // Preset 0 is in place after initialize; the bend sits at its centre.
   EXPECT_DOUBLE_EQ(plug.controller->getParamNormalized(kIdPreset), 0.0);
   EXPECT_DOUBLE_EQ(plug.controller->getParamNormalized(kIdPitchBend), 0.5);
   EXPECT_NEAR(plug.controller->getParamNormalized(kBendInterval), 1.0 / 11, 1e-9);  // 2 on 1..12
+
+  // Past the end: an answer, not an exception into the host.
+  ParameterInfo info{};
+  tresult past = kResultOk;
+  EXPECT_NO_THROW(past = plug.controller->getParameterInfo(kParams, info));
+  EXPECT_NE(past, kResultOk);
 }
 
 TEST_F(Vst3Plugin, Buses) {
@@ -453,6 +467,7 @@ TEST_F(Vst3Plugin, FloatAndDoublePathsAgree) {
   ASSERT_GT(peak(f64, 0, f64.size()), 1e-3);
   double worst = 0;
   for (size_t i = 0; i < f32.size(); ++i) worst = std::max(worst, std::fabs(f32[i] - f64[i]));
+  std::printf("largest float/double difference: %.3g\n", worst);
   EXPECT_LE(worst, 1e-6);
 }
 
@@ -472,6 +487,7 @@ TEST_F(Vst3Plugin, FullBendUpRaisesTheNoteByTheInterval) {
   const double f0 = pitch_hz(plain, rate, from, len), f1 = pitch_hz(up, rate, from, len);
   ASSERT_GT(f0, 0);
   ASSERT_GT(f1, 0);
+  std::printf("plain %.3f Hz, bent %.3f Hz: %+.2f cents\n", f0, f1, cents(f1, f0));
   EXPECT_NEAR(cents(f0, note_hz(50)), 0, 5) << f0 << " Hz";
   EXPECT_NEAR(cents(f1, f0), 200, 3) << f0 << " Hz -> " << f1 << " Hz";
 }
@@ -479,7 +495,7 @@ TEST_F(Vst3Plugin, FullBendUpRaisesTheNoteByTheInterval) {
 TEST_F(Vst3Plugin, StateRoundTripAndShortStreams) {
   Start(plug);
   tresult r = kResultFalse;
-  const std::vector<char> s0 = state_of(plug.component, &r);
+  const std::vector<char> s0 = state_of(plug.controller, &r);
   ASSERT_EQ(r, kResultOk);
   ASSERT_EQ(s0.size(), 2204u);
   // 275 plain values, then the bypass flag.
@@ -495,9 +511,9 @@ TEST_F(Vst3Plugin, StateRoundTripAndShortStreams) {
 
   // The same bytes back change nothing.
   IPtr<memory_stream> same(new memory_stream(s0), false);
-  EXPECT_EQ(plug.component->setState(same), kResultOk);
+  EXPECT_EQ(plug.controller->setState(same), kResultOk);
   EXPECT_EQ(Normalized(plug), v0);
-  EXPECT_EQ(state_of(plug.component), s0);
+  EXPECT_EQ(state_of(plug.controller), s0);
 
   // Changed through the host, then restored.
   process_buffers out(kSample32, 2, 48000);
@@ -506,22 +522,22 @@ TEST_F(Vst3Plugin, StateRoundTripAndShortStreams) {
   changes->Add(kNoteDetune, 0.0);
   ASSERT_EQ(out.Process(plug.processor, 256, nullptr, changes), kResultOk);
   EXPECT_NEAR(plug.controller->getParamNormalized(1), 0.9, 1e-9);
-  const std::vector<char> s1 = state_of(plug.component);
+  const std::vector<char> s1 = state_of(plug.controller);
   ASSERT_EQ(s1.size(), s0.size());
   EXPECT_NE(s1, s0);
   IPtr<memory_stream> back(new memory_stream(s0), false);
-  EXPECT_EQ(plug.component->setState(back), kResultOk);
+  EXPECT_EQ(plug.controller->setState(back), kResultOk);
   EXPECT_EQ(Normalized(plug), v0);
-  EXPECT_EQ(state_of(plug.component), s0);
+  EXPECT_EQ(state_of(plug.controller), s0);
 
   // A cut state is refused whole.
   for (size_t length : {size_t{0}, size_t{100}, size_t{2200}}) {
     SCOPED_TRACE(length);
     IPtr<memory_stream> cut(new memory_stream(std::vector<char>(s1.begin(), s1.begin() + static_cast<long>(length))),
                             false);
-    EXPECT_EQ(plug.component->setState(cut), kResultFalse);
+    EXPECT_EQ(plug.controller->setState(cut), kResultFalse);
     EXPECT_EQ(Normalized(plug), v0);
-    EXPECT_EQ(state_of(plug.component), s0);
+    EXPECT_EQ(state_of(plug.controller), s0);
   }
 
   // A stream that takes less than the state fails the save.
@@ -529,7 +545,7 @@ TEST_F(Vst3Plugin, StateRoundTripAndShortStreams) {
     SCOPED_TRACE(limit);
     IPtr<memory_stream> small(new memory_stream, false);
     small->write_limit = limit;
-    EXPECT_EQ(plug.component->getState(small), kResultFalse);
+    EXPECT_EQ(plug.controller->getState(small), kResultFalse);
   }
 }
 
@@ -618,6 +634,7 @@ TEST_F(Vst3Plugin, BlocksLongerThanTheLimitAndProcessBeforeSetup) {
     ASSERT_TRUE(Open(early));
     SpeakerArrangement stereo = SpeakerArr::kStereo;
     early.processor->setBusArrangements(nullptr, 0, &stereo, 1);
+    early.ActivateDefaultBuses();
     early.component->setActive(true);
     early.active = true;
     process_buffers out(kSample32, 2, 48000);
@@ -637,7 +654,7 @@ TEST_F(Vst3Plugin, BlocksLongerThanTheLimitAndProcessBeforeSetup) {
     process_buffers out(size, 2, 48000);
     IPtr<event_list> events(new event_list, false);
     events->NoteOn(40, 1.0f, 600);
-    // Four times the limit: rendered in pieces or left silent, but every frame written.
+    // Nearly four times the limit: rendered block by block or left silent, but every frame written.
     ASSERT_EQ(out.Process(p.processor, 1000, events), kResultOk);
     EXPECT_TRUE(all_written(out.Channel(0)));
     EXPECT_GE(first_sound(out.Channel(0)), 600u);
