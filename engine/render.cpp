@@ -287,17 +287,41 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
 
     double* left = outputs[0];
     double* right = out1 ? outputs[1] : nullptr;
-    for (int i = 0; i < frames; ++i) {
-      double mix = 0;
+    const bool settled = std::fabs(m.pickup_current - m.pickup_target) <= 0.00001 &&
+                         std::fabs(m.volume_current - m.volume_target) <= 0.00001;
+    if (settled) {
+      // Nothing engine-wide moves during this block, so each voice can run through the whole
+      // block at once (its records stream in order); the sums per frame keep the voice order.
+      std::fill_n(left, frames, 0.0);
       for (int j = 0; j < voices_in_use && j < kVoices; ++j) {
         engine_voice& v = voices[j];
-        if (v.start_delay > 0) {
-          --v.start_delay;
-          if (v.release_delay != 0) --v.release_delay;
-          continue;
+        const voice_plan& plan = plans[j];
+        for (int i = 0; i < frames; ++i) {
+          if (v.start_delay > 0) {
+            --v.start_delay;
+            if (v.release_delay != 0) --v.release_delay;
+            continue;
+          }
+          left[i] += VoiceFrame(v, plan, m);
         }
-        mix += VoiceFrame(v, plans[j], m);
       }
+    } else {
+      for (int i = 0; i < frames; ++i) {
+        double mix = 0;
+        for (int j = 0; j < voices_in_use && j < kVoices; ++j) {
+          engine_voice& v = voices[j];
+          if (v.start_delay > 0) {
+            --v.start_delay;
+            if (v.release_delay != 0) --v.release_delay;
+            continue;
+          }
+          mix += VoiceFrame(v, plans[j], m);
+        }
+        left[i] = mix;
+      }
+    }
+    for (int i = 0; i < frames; ++i) {
+      double mix = left[i];
       if (ui_animations) block_peak = std::max(block_peak, std::fabs(mix));
       // A sudden stop of every voice ramps down instead of clicking.
       if (mix != 0 || std::fabs(output_hold) <= 0.00001) {
