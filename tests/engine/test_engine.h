@@ -67,7 +67,7 @@ class temp_folder {
   std::string dir;
 };
 
-// Writes spec into a fresh folder.
+// Writes the instrument into a fresh folder.
 struct instrument_folder : temp_folder {
   explicit instrument_folder(const instrument_spec& spec);
 };
