@@ -20,12 +20,17 @@ class PluginTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     root = tmpl + "/";
     setenv("VARNIX_REGISTRY_DIR", (root + "registry").c_str(), 1);
+    // The default data folder lies under these: keep a musician's own instrument out of the tests.
+    setenv("XDG_DATA_HOME", (root + "xdg-data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "xdg-config").c_str(), 1);
     // Every test starts as the first instance of a process would.
     process_download_state().SetStatus(0);
     process_download_state().first_use = true;
   }
   void TearDown() override {
     unsetenv("VARNIX_REGISTRY_DIR");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
   }
