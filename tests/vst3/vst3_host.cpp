@@ -7,17 +7,6 @@
 #include <cstring>
 #include <filesystem>
 
-namespace Steinberg {
-// The view interfaces have no definition among the SDK's iid sources.
-DEF_CLASS_IID(IPlugView)
-DEF_CLASS_IID(IPlugFrame)
-namespace Linux {
-DEF_CLASS_IID(IEventHandler)
-DEF_CLASS_IID(ITimerHandler)
-DEF_CLASS_IID(IRunLoop)
-}  // namespace Linux
-}  // namespace Steinberg
-
 namespace vst3_host {
 
 using namespace Steinberg;
