@@ -142,7 +142,6 @@ __attribute__((always_inline)) inline double vandril::VoiceFrame(engine_voice& v
   const double c2 = 2 * x2 - 1.5 * x3 + x / 2;
   const double c3 = x3 / 2 - x2 / 2;
 
-  bool playing = false;
   if (p.readable) {
     if (v.pos[3] >= L) {
       // The recording has ended.
@@ -156,7 +155,6 @@ __attribute__((always_inline)) inline double vandril::VoiceFrame(engine_voice& v
         m.pickup_inv = 1 - m.pickup_current;
       }
       if (v.pos[0] >= 0 && v.pos[0] < L) {
-        playing = true;
         if (!p.muted) {
           double sx = 0, sy = 0;
           if (m.pickup_inv != 0)
@@ -197,7 +195,6 @@ __attribute__((always_inline)) inline double vandril::VoiceFrame(engine_voice& v
       }
       s = v.harmonic_mix * h + v.harmonic_mix_inv * s;
     }
-    (void)playing;
     v.frac += p.step;
     const int adv = static_cast<int>(v.frac);
     v.pos[0] += adv;
