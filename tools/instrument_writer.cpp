@@ -23,21 +23,24 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-constexpr int kHarmonics = 8;
-constexpr double kAttackSeconds = 0.002;
-constexpr double kPeak = 0.5;
+constexpr int kMaxPartials = 48;
+constexpr double kAttackSeconds = 0.0015;
+// Peak of a record at its attack: low enough that a full-velocity six-string chord does not clip.
+constexpr double kPeak = 0.35;
 constexpr int kNameBytes = 100;
+// Samples at a record's end that are exactly zero: the render stops a voice 200 samples
+// before the end and holds its last output, so the tone must be gone before that.
+constexpr int kSilentTail = 480;
+// The tone fades out over the part of the record after this fraction.
+constexpr double kFadeFrom = 0.45;
 
-// Per-role tone colour: the overtone weights and how fast the tone dies. It depends on the
-// role only, so the loudness normalisation is worked out once per role.
-struct role_tone {
-  double weight[kHarmonics] = {};
-  double scale = 0;            // brings the steady waveform's peak to kPeak
-  double multiple = 1;         // 2 or 3 for harmonic records: they sound the octave or twelfth
-  double seconds = 1;          // time constant of the lowest partial before pitch scaling
-  double overtone_decay = 0.5; // each partial up dies this much faster (relative)
-  bool damped = false;
-};
+// How the note logic picks the harmonic record of a position (by fret, and string 1).
+int harmonic_slot(int string, int fret) {
+  if (fret == 0) return string == 0 ? 71 : 82;
+  if (fret <= 5) return (string == 1 && fret == 2) ? 74 : 71;
+  if (fret <= 8) return (string == 1 && fret == 8) ? 74 : 68;
+  return 74;
+}
 
 double role_multiple(int slot) {
   switch (slot) {
@@ -47,91 +50,174 @@ double role_multiple(int slot) {
   }
 }
 
-role_tone make_role_tone(int role) {
-  const df::record_role& r = df::kRecordRoles[role];
-  role_tone t;
-  t.multiple = role_multiple(r.slot);
-  t.damped = r.group == 0;
-  const bool up = role % 2 == 1;  // the second record of each pair is the up-stroke
-
-  // Falloff exponent of the overtone weights: groups differ a little, up-strokes are brighter,
-  // damped and harmonic records are duller.
-  double tilt = 1.0 + 0.08 * (r.group - 3);
-  if (up) tilt -= 0.25;
-  if (t.damped) tilt = 1.4;
-  if (t.multiple > 1) tilt = 1.8;
-  for (int n = 1; n <= kHarmonics; ++n) t.weight[n - 1] = std::pow(static_cast<double>(n), -tilt);
-
-  t.seconds = t.damped ? 0.03 : (t.multiple > 1 ? 0.6 : 1.0);
-  t.overtone_decay = t.damped ? 0.3 : 0.5;
-
-  // Peak of the undamped waveform over one period, found by sampling it finely.
-  double peak = 0;
-  constexpr int kSteps = 4096;
-  for (int i = 0; i < kSteps; ++i) {
-    double x = 2 * std::numbers::pi * i / kSteps, v = 0;
-    for (int n = 1; n <= kHarmonics; ++n) v += t.weight[n - 1] * std::sin(n * x);
-    peak = std::max(peak, std::fabs(v));
-  }
-  t.scale = kPeak / peak;
-  return t;
-}
-
-const role_tone& tone_of(int role) {
-  static const auto tones = [] {
-    std::array<role_tone, df::kRecordsPerPosition> a{};
-    for (int r = 0; r < df::kRecordsPerPosition; ++r) a[r] = make_role_tone(r);
-    return a;
-  }();
-  return tones[role];
-}
-
 // Everything one plucked record needs per sample, fixed for the whole record.
 struct pluck_params {
-  const role_tone* tone;
-  double cycles_per_sample;  // of the record's lowest partial
-  double decay0;             // per sample, lowest partial
-  double decay_step;         // per sample, added for each partial up
-  double attack_samples;
+  double cycles_per_sample = 0;  // of the record's lowest partial
+  int partials = 0;
+  double weight[kMaxPartials] = {};  // amplitude of partial n + 1, loudness included
+  // Partial n dies at exp(-(a + b n + c n^2) k) for sample k: losses that grow with
+  // frequency, so the attack is bright and the tail mellow.
+  double a = 0, b = 0, c = 0;
+  // Per-sample step of partial n + 1 as a complex factor: its decay times its rotation.
+  double step_re[kMaxPartials] = {}, step_im[kMaxPartials] = {};
+  double attack_samples = 1;
+  double fade_from = 0, fade_to = 0;  // raised-cosine fade to zero; silence from fade_to on
 };
 
-pluck_params make_pluck(int string, int fret, int role) {
-  const role_tone& t = tone_of(role);
+pluck_params make_pluck(int string, int fret, int role, int count) {
+  const df::record_role& r = df::kRecordRoles[role];
   const int note = df::kOpenStringNote[string] + fret;
-  const double f0 = 440.0 * std::exp2((note - 69) / 12.0);
-  // Higher notes ring shorter, as on a real string; a damped string dies at any pitch.
-  const double seconds = t.damped ? t.seconds : t.seconds * std::exp2(-(note - 40) / 24.0);
+  const double f_note = 440.0 * std::exp2((note - 69) / 12.0);
+  const double multiple = role_multiple(r.slot);
+  const bool damped = r.group == 0;
+  const bool harmonic = multiple > 1;
+  const bool up = !damped && role % 2 == 1;  // the second record of each pair is the up-stroke
+  const double f0 = f_note * multiple;
+  const double seconds = count / df::kRecordingRate;
+
   pluck_params p;
-  p.tone = &t;
-  p.cycles_per_sample = f0 * t.multiple / df::kRecordingRate;
-  p.decay0 = 1.0 / (seconds * df::kRecordingRate);
-  p.decay_step = p.decay0 * t.overtone_decay;
-  p.attack_samples = kAttackSeconds * df::kRecordingRate;
+  p.cycles_per_sample = f0 / df::kRecordingRate;
+  p.fade_to = std::max(0, count - std::min(kSilentTail, count / 4));
+  p.fade_from = kFadeFrom * p.fade_to;
+  p.attack_samples = std::clamp(kAttackSeconds * df::kRecordingRate, 1.0, std::max(1.0, p.fade_from));
+
+  // Spectrum: a string plucked at `pluck` of its length from the bridge, seen by a pickup at
+  // `pickup` (groups 1..5 from bridge to neck) mixed with the body's plain response. Damped
+  // (palm-muted) strings lose their top; harmonics are nearly pure.
+  const double pluck = up ? 0.11 : 0.16;
+  const double pickup = 0.06 + 0.05 * (std::clamp(r.group, 1, 5) - 1);
+  // Damping degree: slot 17 lightest, then 18, 19, and 16 heaviest.
+  const int degree = !damped ? 0 : r.slot == 16 ? 3 : r.slot - 17;
+  const double cutoff = damped ? 1100 - 200 * degree : 5000;  // Hz
+  const double top = harmonic ? 6 : std::min<double>(kMaxPartials, std::floor(16000 / f0));
+  p.partials = std::max(1, static_cast<int>(top));
+  for (int n = 1; n <= p.partials; ++n) {
+    const double f = n * f0;
+    double w;
+    if (harmonic) {
+      w = std::pow(static_cast<double>(n), -2.5);
+    } else {
+      w = std::sin(n * std::numbers::pi * pluck) / n;
+      if (!damped) w *= 0.45 + std::sin(n * std::numbers::pi * pickup);
+      w /= damped ? 1 + (f / cutoff) * (f / cutoff) : std::sqrt(1 + std::pow(f / cutoff, 4));
+    }
+    p.weight[n - 1] = w;
+  }
+
+  // Decay of the lowest partial, by record length so every record fades well within it;
+  // a damped string dies at once, the heavier the damping the sooner.
+  double tau = seconds / 2.8;
+  if (harmonic) tau = seconds / 3.2;
+  if (damped) tau = std::min(tau, 0.2 * std::pow(0.68, degree));
+  const double s1 = 1 / (tau * df::kRecordingRate);  // per sample
+  // Losses in frequency: s(f) = s1 (1 + 0.25 (f - f0) / 500 Hz + (f^2 - f0^2) / (1.5 kHz)^2).
+  const double lin = 0.25 * f0 / 500, quad = f0 * f0 / 2.25e6;
+  p.a = s1 * (1 - lin - quad);
+  p.b = s1 * lin;
+  p.c = s1 * quad;
+
+  // Loudness: the undamped waveform's peak over one period, found by sampling it finely.
+  double peak = 0;
+  constexpr int kSteps = 2048;
+  for (int i = 0; i < kSteps; ++i) {
+    const double x = 2 * std::numbers::pi * i / kSteps, two_cos = 2 * std::cos(x);
+    double v = 0, s_prev = 0, s = std::sin(x);
+    for (int n = 0; n < p.partials; ++n) {
+      v += p.weight[n] * s;
+      const double s_next = two_cos * s - s_prev;
+      s_prev = s;
+      s = s_next;
+    }
+    peak = std::max(peak, std::fabs(v));
+  }
+  const double scale = (harmonic ? 0.7 : 1.0) * kPeak / (peak > 0 ? peak : 1);
+  for (int n = 0; n < p.partials; ++n) p.weight[n] *= scale;
+
+  for (int n = 1; n <= p.partials; ++n) {
+    const double decay = std::exp(-(p.a + p.b * n + p.c * n * n));
+    const double turn = 2 * std::numbers::pi * n * p.cycles_per_sample;
+    p.step_re[n - 1] = decay * std::cos(turn);
+    p.step_im[n - 1] = decay * std::sin(turn);
+  }
   return p;
 }
 
-// Kept out of line so the writer's loop and single look-ups run the very same code and
-// agree bit for bit.
-[[gnu::noinline]] float pluck_value(const pluck_params& p, int64_t k) {
-  const double kd = static_cast<double>(k);
-  double cycles = kd * p.cycles_per_sample;
-  const double x = 2 * std::numbers::pi * (cycles - std::floor(cycles));
-  // sin(n x) by the Chebyshev recurrence, envelopes by repeated products.
-  const double two_cos = 2 * std::cos(x);
-  double s_prev = 0, s = std::sin(x);
-  double env = std::exp(-kd * p.decay0);
-  const double env_step = std::exp(-kd * p.decay_step);
-  double sum = 0;
-  for (int n = 0; n < kHarmonics; ++n) {
-    sum += p.tone->weight[n] * s * env;
-    const double s_next = two_cos * s - s_prev;
-    s_prev = s;
-    s = s_next;
-    env *= env_step;
-    if (env < 1e-12) break;  // inaudible, and spares denormal arithmetic in long records
+// Samples of a plucked record are made in blocks: exact values at each block's first
+// sample, then every partial stepped by its complex factor. A sample looked up alone is
+// made by the same block, so it agrees bit for bit with the writer's.
+constexpr int kPluckBlock = 64;
+
+// Samples first .. first + count - 1 of the record; first is a multiple of kPluckBlock and
+// count at most kPluckBlock. Kept out of line so both callers run the very same code.
+[[gnu::noinline]] void pluck_block(const pluck_params& p, int64_t first, int count, float* out) {
+  const double k0 = static_cast<double>(first);
+  // Partial states (amplitude and phase as one complex number) at the block's first sample:
+  // sin and cos of n x by the Chebyshev recurrence, envelopes exp(-(a + b n + c n^2) k) by
+  // products, each partial's the last one's times a ratio that itself shrinks.
+  double re[kMaxPartials], im[kMaxPartials];
+  int live = 0;
+  {
+    const double cycles = k0 * p.cycles_per_sample;
+    const double x = 2 * std::numbers::pi * (cycles - std::floor(cycles));
+    const double two_cos = 2 * std::cos(x);
+    double c_prev = 1, c = std::cos(x), s_prev = 0, s = std::sin(x);
+    double env = std::exp(-k0 * (p.a + p.b + p.c));
+    double ratio = std::exp(-k0 * (p.b + 3 * p.c));
+    const double ratio_step = std::exp(-k0 * 2 * p.c);
+    for (int n = 0; n < p.partials; ++n) {
+      if (env < 1e-12) break;  // spares denormal arithmetic: every later partial is quieter
+      re[n] = p.weight[n] * env * c;
+      im[n] = p.weight[n] * env * s;
+      // Partials below -130 dB (they only get quieter) are left out of this block.
+      if (std::fabs(p.weight[n]) * env >= 3e-7) live = n + 1;
+      const double c_next = two_cos * c - c_prev, s_next = two_cos * s - s_prev;
+      c_prev = c;
+      c = c_next;
+      s_prev = s;
+      s = s_next;
+      env *= ratio;
+      ratio *= ratio_step;
+    }
   }
-  const double attack = kd < p.attack_samples ? kd / p.attack_samples : 1.0;
-  return static_cast<float>(p.tone->scale * attack * sum);
+  // The fade-out's cosine, stepped the same way.
+  const double fade_turn = std::numbers::pi / std::max(1.0, p.fade_to - p.fade_from);
+  double fade_re = std::cos((k0 - p.fade_from) * fade_turn), fade_im = std::sin((k0 - p.fade_from) * fade_turn);
+  const double fade_step_re = std::cos(fade_turn), fade_step_im = std::sin(fade_turn);
+
+  for (int i = 0; i < count; ++i) {
+    const double k = k0 + i;
+    double sum = 0;
+    for (int n = 0; n < live; ++n) {
+      sum += im[n];
+      const double r = re[n] * p.step_re[n] - im[n] * p.step_im[n];
+      im[n] = re[n] * p.step_im[n] + im[n] * p.step_re[n];
+      re[n] = r;
+    }
+    double gain = 1;
+    if (k < p.attack_samples) {
+      const double u = std::sin(0.5 * std::numbers::pi * k / p.attack_samples);
+      gain = u * u;
+    }
+    if (k >= p.fade_to) gain = 0;
+    else if (k > p.fade_from) gain *= 0.5 + 0.5 * fade_re;
+    const double r = fade_re * fade_step_re - fade_im * fade_step_im;
+    fade_im = fade_re * fade_step_im + fade_im * fade_step_re;
+    fade_re = r;
+    out[i] = static_cast<float>(gain * sum);
+  }
+}
+
+void pluck_record(const pluck_params& p, float* out, int64_t n) {
+  for (int64_t first = 0; first < n; first += kPluckBlock)
+    pluck_block(p, first, static_cast<int>(std::min<int64_t>(kPluckBlock, n - first)), out + first);
+}
+
+float pluck_value(const pluck_params& p, int64_t k) {
+  if (k < 0) return 0;
+  float block[kPluckBlock];
+  const int64_t first = k - k % kPluckBlock;
+  pluck_block(p, first, static_cast<int>(k - first) + 1, block);
+  return block[k - first];
 }
 
 float ramp_value(float tag, int64_t k) { return static_cast<float>(static_cast<double>(k) / 65536.0) + tag; }
@@ -216,7 +302,9 @@ std::string file_name(int number) {
   return std::string(df::kBaseName) + "." + std::to_string(number) + "." + df::kExtension;
 }
 
-bool record_present(const instrument_spec& spec, int fret, int role) { return fret < spec.frets && spec.roles[role]; }
+bool record_present(const instrument_spec& spec, int string, int fret, int role) {
+  return fret < spec.frets && spec.roles[role] && (!spec.samples_at || spec.samples_at(string, fret, role) > 0);
+}
 
 // file_offset of every record of one string, in write order: instrument, fret, file-order role.
 // Offset 0 is the padding float, so the first array starts at 1.
@@ -227,9 +315,9 @@ bool layout_string(const instrument_spec& spec, int string, std::vector<int32_t>
   for (int i = 0; i < spec.instruments; ++i)
     for (int f = 0; f < df::kFrets; ++f)
       for (int r = 0; r < df::kRecordsPerPosition; ++r, ++at) {
-        if (!record_present(spec, f, r)) continue;
+        if (!record_present(spec, string, f, r)) continue;
         offsets[at] = static_cast<int32_t>(next);
-        next += spec.SamplesOf(r);
+        next += spec.SamplesAt(string, f, r);
         if (next > INT32_MAX)
           return fail(error, "string file " + std::to_string(string + 1) + " would exceed the 2^31 float offsets");
       }
@@ -260,9 +348,9 @@ bool write_index(const std::filesystem::path& dir, const instrument_spec& spec,
       for (int f = 0; f < df::kFrets; ++f)
         for (int r = 0; r < df::kRecordsPerPosition; ++r) {
           const df::record_role& role = df::kRecordRoles[r];
-          const bool present = record_present(spec, f, r);
+          const bool present = record_present(spec, s, f, r);
           out.Int(offsets[s][record_index(i, f, r)]);
-          out.Int(present ? spec.SamplesOf(r) : 0);
+          out.Int(present ? spec.SamplesAt(s, f, r) : 0);
           char name_bytes[kNameBytes] = {};
           std::snprintf(name_bytes, sizeof name_bytes, "s%d f%d slot %d", s, f, role.slot);
           out.Scrambled(std::string_view(name_bytes, sizeof name_bytes), role.name_key);
@@ -286,8 +374,7 @@ void fill_record(const instrument_spec& spec, int i, int s, int f, int r, std::v
       std::fill(buf.begin(), buf.end(), instrument_tag(i, s, f, r));
       break;
     case instrument_spec::content::pluck: {
-      const pluck_params p = make_pluck(s, f, r);
-      for (size_t k = 0; k < n; ++k) buf[k] = pluck_value(p, static_cast<int64_t>(k));
+      pluck_record(make_pluck(s, f, r, static_cast<int>(n)), buf.data(), static_cast<int64_t>(n));
       break;
     }
   }
@@ -305,8 +392,8 @@ bool write_string(const std::filesystem::path& dir, const instrument_spec& spec,
   for (int i = 0; i < spec.instruments; ++i)
     for (int f = 0; f < spec.frets; ++f)
       for (int r = 0; r < df::kRecordsPerPosition; ++r) {
-        if (!record_present(spec, f, r)) continue;
-        buf.resize(static_cast<size_t>(spec.SamplesOf(r)));
+        if (!record_present(spec, s, f, r)) continue;
+        buf.resize(static_cast<size_t>(spec.SamplesAt(s, f, r)));
         fill_record(spec, i, s, f, r, buf);
         if (buf.size() > static_cast<size_t>(df::kScrambleMinSamples))
           scramble_bytes(reinterpret_cast<unsigned char*>(buf.data()) + df::kScrambleFrom, df::kScrambleLength,
@@ -331,39 +418,50 @@ float instrument_sample(const instrument_spec& spec, int instrument, int string,
     case instrument_spec::content::constant:
       return instrument_tag(instrument, string, fret, role);
     case instrument_spec::content::pluck:
-      return pluck_value(make_pluck(string, fret, role), k);
+      return pluck_value(make_pluck(string, fret, role, spec.SamplesAt(string, fret, role)), k);
   }
   return 0;
 }
 
-instrument_spec demo_instrument_spec() {
+instrument_spec demo_instrument_spec(double length_scale) {
   instrument_spec spec;
   spec.kind = instrument_spec::content::pluck;
   spec.instruments = 1;
   spec.frets = df::kFrets;
   spec.roles = instrument_spec::filled(false);
-  const int rate = static_cast<int>(df::kRecordingRate);
-  // Only what the note logic reads: middle-layer pickup records, damping, harmonics.
-  // 7 x 25 x (10 x 0.45 s + 4 x 0.15 s + 3 x 0.25 s) at 96 kHz comes to about 393 MB.
+  // Only what the note logic reads: the down-stroke record of each pickup (without an
+  // up-stroke record the engine plays the down one for both), damping, harmonics.
   for (int r = 0; r < df::kRecordsPerPosition; ++r) {
-    int slot = df::kRecordRoles[r].slot;
-    double seconds = 0;
-    switch (slot) {
-      case 0: case 1: case 20: case 21: case 36: case 37: case 52: case 53: case 68: case 69:
-        seconds = 0.45;
-        break;
+    switch (df::kRecordRoles[r].slot) {
+      case 0: case 20: case 36: case 52: case 68:
       case 16: case 17: case 18: case 19:
-        seconds = 0.15;
-        break;
-      case 71: case 82: case 74:
-        seconds = 0.25;
+      case 71: case 74: case 82:
+        spec.roles[r] = true;
         break;
       default:
-        continue;
+        break;
     }
-    spec.roles[r] = true;
-    spec.role_samples[r] = static_cast<int>(std::lround(seconds * rate));
   }
+  // Open records ring 3 s on the high strings and up to about 5 s on the lowest notes; a
+  // note's stroke and harmonic records must be equally long, as the render ends the note at
+  // the shortest and falls back from an ended harmonic record to the open one.
+  // 7 x 25 positions x (6 x 3..5 s + 1.65 s of damping) at 96 kHz comes to about 1.44 GB.
+  spec.samples_at = [length_scale](int string, int fret, int role) {
+    const int note = df::kOpenStringNote[string] + fret;
+    const double open = std::max(3.0, 3.0 * std::exp2((64 - note) / 40.0));
+    double seconds = 0;
+    const int slot = df::kRecordRoles[role].slot;
+    switch (slot) {
+      case 0: case 20: case 36: case 52: case 68: seconds = open; break;
+      case 17: seconds = 0.6; break;  // lightest damping rings longest
+      case 18: seconds = 0.45; break;
+      case 19: seconds = 0.35; break;
+      case 16: seconds = 0.25; break;
+      case 71: case 74: case 82: seconds = harmonic_slot(string, fret) == slot ? open : 0; break;
+      default: break;
+    }
+    return static_cast<int>(std::lround(seconds * length_scale * df::kRecordingRate));
+  };
   return spec;
 }
 
@@ -374,6 +472,11 @@ bool write_instrument(const std::string& dir, const instrument_spec& spec, std::
   if (spec.sample_count < 0) return fail(error, "sample count must not be negative");
   for (int v : spec.role_samples)
     if (v < 0) return fail(error, "sample count must not be negative");
+  if (spec.samples_at)
+    for (int s = 0; s < df::kStrings; ++s)
+      for (int f = 0; f < df::kFrets; ++f)
+        for (int r = 0; r < df::kRecordsPerPosition; ++r)
+          if (spec.samples_at(s, f, r) < 0) return fail(error, "sample count must not be negative");
 
   const std::filesystem::path root(dir);
   std::error_code ec;

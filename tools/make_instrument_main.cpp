@@ -1,5 +1,6 @@
 // make-instrument: writes a synthetic instrument data set for the engine.
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,13 +17,14 @@ namespace {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: make-instrument --out DIR [--demo] [--instruments N] [--frets N] [--samples N]\n"
-               "                       [--seconds X] [--content ramp|constant|pluck] [--legacy]\n"
+               "usage: make-instrument --out DIR [--demo [--length-scale X]] [--instruments N] [--frets N]\n"
+               "                       [--samples N] [--seconds X] [--content ramp|constant|pluck] [--legacy]\n"
                "                       [--only-roles LIST]\n"
-               "  --demo        start from the demo instrument (plucked, all frets, about 400 MB)\n"
-               "  --samples N   samples in every record (clears the demo's per-role lengths)\n"
-               "  --seconds X   the same as a duration at %g Hz\n"
-               "  --only-roles  comma-separated file-order role indexes 0..%d; the others are absent\n",
+               "  --demo           start from the demo instrument (plucked, all frets, about 1.4 GB)\n"
+               "  --length-scale X with --demo: every record X times as long (0.1 for a quick small copy)\n"
+               "  --samples N      samples in every record (clears the demo's own lengths)\n"
+               "  --seconds X      the same as a duration at %g Hz\n"
+               "  --only-roles     comma-separated file-order role indexes 0..%d; the others are absent\n",
                df::kRecordingRate, df::kRecordsPerPosition - 1);
 }
 
@@ -62,11 +64,24 @@ const char* content_name(instrument_spec::content c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --demo is the base the other options change, wherever it stands on the line.
+  // --demo (with its length scale) is the base the other options change, wherever it stands.
   bool demo = false;
-  for (int a = 1; a < argc; ++a)
-    if (std::string_view(argv[a]) == "--demo") demo = true;
-  instrument_spec spec = demo ? demo_instrument_spec() : instrument_spec{};
+  double length_scale = 1;
+  for (int a = 1; a < argc; ++a) {
+    std::string_view opt = argv[a];
+    if (opt == "--demo") demo = true;
+    if (opt == "--length-scale") {
+      const char* value = a + 1 < argc ? argv[a + 1] : "";
+      char* end = nullptr;
+      length_scale = std::strtod(value, &end);
+      if (!*value || *end || !(length_scale > 0 && length_scale <= 10)) {
+        std::fprintf(stderr, "make-instrument: bad option --length-scale %s\n", value);
+        usage();
+        return 2;
+      }
+    }
+  }
+  instrument_spec spec = demo ? demo_instrument_spec(length_scale) : instrument_spec{};
 
   std::string out;
   for (int a = 1; a < argc; ++a) {
@@ -75,6 +90,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     if (opt == "--demo") {
       continue;
+    } else if (opt == "--length-scale") {
+      ok = demo;  // read above; it means nothing without --demo
     } else if (opt == "--legacy") {
       spec.legacy_header = true;
       continue;
@@ -88,12 +105,14 @@ int main(int argc, char** argv) {
     } else if (opt == "--samples") {
       ok = parse_int(value, 0, INT32_MAX, spec.sample_count);
       spec.role_samples.fill(0);
+      spec.samples_at = nullptr;
     } else if (opt == "--seconds") {
       char* end = nullptr;
       double x = value ? std::strtod(value, &end) : -1;
       ok = value && *value && !*end && x >= 0 && x * df::kRecordingRate <= INT32_MAX;
       if (ok) spec.sample_count = static_cast<int>(std::lround(x * df::kRecordingRate));
       spec.role_samples.fill(0);
+      spec.samples_at = nullptr;
     } else if (opt == "--content") {
       std::string_view v = value ? value : "";
       if (v == "ramp") spec.kind = instrument_spec::content::ramp;
@@ -118,6 +137,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  const auto started = std::chrono::steady_clock::now();
   std::string error;
   if (!write_instrument(out, spec, &error)) {
     std::fprintf(stderr, "make-instrument: %s\n", error.c_str());
@@ -133,8 +153,9 @@ int main(int argc, char** argv) {
     if (!ec) total += size, ++files;
   }
   ++files;  // the version marker
-  std::printf("make-instrument: wrote %d files to %s (%d instrument%s, %d frets, %s%s, %.1f MB)\n", files,
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("make-instrument: wrote %d files to %s (%d instrument%s, %d frets, %s%s, %.1f MB in %.1f s)\n", files,
               out.c_str(), spec.instruments, spec.instruments == 1 ? "" : "s", spec.frets, content_name(spec.kind),
-              spec.legacy_header ? ", legacy header" : "", static_cast<double>(total) / 1e6);
+              spec.legacy_header ? ", legacy header" : "", static_cast<double>(total) / 1e6, seconds);
   return 0;
 }
