@@ -2,6 +2,7 @@
 // Process-wide table of live engines: each one's note map and the flags that decide which
 // sample arrays stay loaded.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +16,10 @@ struct note_slot {
 
 struct instance_record {
   note_slot note_slots[128] = {};    // slot n serves MIDI note n + 35
-  bool group_in_use[5] = {};         // pickup groups 1..5
+  // Pickup groups 1..5. Written without the bank lock (a "Selected Pickup" change may come on
+  // the audio thread), read under it; a stale read only keeps or frees an array a block late,
+  // which the reclaimer makes safe.
+  std::atomic<bool> group_in_use[5] = {};
   bool instrument_in_use[data_format::kMaxInstruments] = {};
 };
 

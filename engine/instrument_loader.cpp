@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -70,6 +72,18 @@ class index_reader {
   const std::vector<unsigned char>& b;
 };
 
+// A damaged file may hold NaN or infinite samples: they play as silence, so the render (its
+// mix, and the peaks the pedal retrigger turns into a velocity) only ever sees finite values.
+void silence_non_finite(float* samples, size_t n) {
+  static_assert(sizeof(float) == sizeof(uint32_t) && std::numeric_limits<float>::is_iec559);
+  constexpr uint32_t kExponent = 0x7f800000u;  // all ones: infinity or NaN
+  for (size_t k = 0; k < n; ++k) {
+    uint32_t bits;
+    std::memcpy(&bits, &samples[k], sizeof bits);
+    if ((bits & kExponent) == kExponent) samples[k] = 0.0f;
+  }
+}
+
 bool read_text(index_reader& in, char (&field)[1024], std::string_view key) {
   int32_t n = 0;
   if (!in.Int(n) || n < 0 || n > df::kMaxTextLength) return false;
@@ -136,7 +150,6 @@ bool vandril::LoadIndexFile() {
           if (r.file_offset < 0 || r.sample_count < 0) return false;
           scramble_bytes(reinterpret_cast<unsigned char*>(r.name), sizeof r.name, role.name_key.data(),
                          role.name_key.size());
-          r.data.reset();
         }
       }
     }
@@ -216,6 +229,8 @@ void vandril::LoadStringSamples(int string, int first_fret, int last_fret, bool 
       }
     }
   }
+  // Arrays dropped above go once no render is still inside the block it planned them in.
+  sample_reclaimer::Collect();
 }
 
 void vandril::ReadSampleRecord(sample_record& record, FILE* file, bool keep) {
@@ -243,24 +258,30 @@ void vandril::ReadSampleRecord(sample_record& record, FILE* file, bool keep) {
     return;
   }
 
-  std::unique_ptr<float[]> data(new (std::nothrow) float[static_cast<size_t>(loaded)]);
-  if (!data || std::fread(data.get(), sizeof(float), static_cast<size_t>(loaded), file) != static_cast<size_t>(loaded)) {
+  std::unique_ptr<sample_array, decltype(&sample_array::Destroy)> array(sample_array::Create(loaded),
+                                                                        &sample_array::Destroy);
+  float* data = array ? array->samples() : nullptr;
+  if (!data || std::fread(data, sizeof(float), static_cast<size_t>(loaded), file) != static_cast<size_t>(loaded)) {
     fseeko(file, start + 4 * count, SEEK_SET);
     return;
   }
   if (count > df::kScrambleMinSamples) {
     // A halved array may end inside the stretch; descramble only what was kept.
     int64_t stretch = std::min<int64_t>(df::kScrambleLength, std::max<int64_t>(0, 4 * loaded - df::kScrambleFrom));
-    scramble_bytes(reinterpret_cast<unsigned char*>(data.get()) + df::kScrambleFrom, static_cast<size_t>(stretch),
+    scramble_bytes(reinterpret_cast<unsigned char*>(data) + df::kScrambleFrom, static_cast<size_t>(stretch),
                    df::kSampleBlockKey.data(), df::kSampleBlockKey.size());
   }
+  silence_non_finite(data, static_cast<size_t>(loaded));
   if (loaded < count) skip(count - loaded);
-  record.data = std::move(data);
+  record.data.Publish(array.release());
   record.loaded_count = static_cast<int32_t>(loaded);
 }
 
 int vandril::FindLastFret() {
-  std::lock_guard<std::recursive_mutex> g(process_bank_mutex());
+  // The rebuild calls this with the lock held; an audio-thread caller without it gets "no frets"
+  // rather than waiting for another instance's load.
+  bank_lock g(bank_lock::try_on_audio_thread);
+  if (!g.owns()) return 0;
   instrument_record* inst = process_bank().Instrument(selected_instrument);
   if (!inst) return 0;
   for (int f = 0; f < df::kFrets; ++f) {

@@ -10,15 +10,19 @@ void vandril::QueueMessage(const IMidiMsg& msg) {
   if (midi_queue) midi_queue->Add(msg);
 }
 
-void vandril::HandleMidiMsg(IMidiMsg* msg) {
-  if (!msg) return;
+void vandril::HandleMidiMsg(IMidiMsg* incoming) {
+  if (!incoming) return;
+  // Hosts, MIDI files and devices may hand over data bytes beyond 7 bits; the caller's message
+  // stays as it was.
+  IMidiMsg bounded = *incoming;
+  bounded.BoundDataBytes();
+  const IMidiMsg* msg = &bounded;
   int type = msg->mStatus >> 4;
   if (type < 8 || type > 14) type = 0;
   if (type < 8 || type == 10 || type == 12 || type == 13) return;
 
   if (type == 8 || type == 9) {
-    // Data bytes from outside are 7-bit; anything else must not index the key map.
-    int key = msg->mData1 & 0x7F;
+    int key = msg->mData1;
     int velocity = msg->mData2;
     if (type == 9 && velocity > 0) {
       key_down[key] = true;
@@ -34,7 +38,7 @@ void vandril::HandleMidiMsg(IMidiMsg* msg) {
     }
     if (ui_animations && keyboard_control) keyboard_control->SetDirty(false);
   } else if (type == 11) {
-    int controller = msg->mData1 & 0x7F;
+    int controller = msg->mData1;
     int value = msg->mData2;
     if (controller == 1) {
       mod_wheel = value / 127.0;

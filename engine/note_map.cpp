@@ -1,16 +1,21 @@
 // Pickup-group flags, freeing of unused arrays and the rebuild of an instance's note map.
+#include "IPlugBase.h"
 #include "vandril.h"
 
 namespace df = data_format;
 
 void vandril::MarkPickupGroupsInUse() {
+  // The flags are atomic: no lock, so a pickup change on the audio thread never waits.
   if (!instance) return;
   for (int k = 1; k <= 5; ++k) instance->group_in_use[k - 1] = (pickup_a == k || pickup_b == k);
 }
 
 bool vandril::IsPickupGroupUsed(int group) {
   if (group < 1 || group > 5) return false;
-  std::lock_guard<std::recursive_mutex> g(process_bank_mutex());
+  // On the audio thread without the lock (another instance is loading): say "used", which
+  // only keeps an array loaded a while longer.
+  bank_lock g(bank_lock::try_on_audio_thread);
+  if (!g.owns()) return true;
   bool used = false;
   process_instances().ForEach([&](const instance_record& r) { used = used || r.group_in_use[group - 1]; });
   return used;
@@ -42,6 +47,14 @@ void vandril::FreeUnusedSamples() {
       }
     }
   }
+  sample_reclaimer::Collect();
+}
+
+int vandril::LoadedInstrumentCount() {
+  // The count is published atomically; the lock only makes a caller that may wait see the end
+  // of an index load in progress. The audio thread does not wait for it.
+  bank_lock g(bank_lock::try_on_audio_thread);
+  return process_bank().Loaded() ? process_bank().instrument_count.load() : 0;
 }
 
 void vandril::SelectInstrument(int instrument) {
@@ -71,7 +84,29 @@ int last_fret_of_string1(const instrument_record& inst) {
 }  // namespace
 
 void vandril::RebuildNoteMap(bool load_samples) {
-  std::lock_guard<std::recursive_mutex> g(process_bank_mutex());
+  // A rebuild without loading may come on the audio thread (a neck position from the host): it
+  // only tries the lock, and when another instance holds it over a file load, the old map keeps
+  // playing and a later block finishes the rebuild. A rebuild that loads takes the lock
+  // wherever it runs, by design.
+  bank_lock g(load_samples ? bank_lock::wait : bank_lock::try_on_audio_thread);
+  if (!g.owns()) {
+    note_map_rebuild_pending.store(true);
+    return;
+  }
+  RebuildNoteMapLocked(load_samples);
+  // Off the audio thread, free what earlier frees left waiting for a render to leave its block.
+  if (!IPlugBase::OnAudioThread()) sample_reclaimer::Collect();
+}
+
+void vandril::CompletePendingRebuild() {
+  if (!note_map_rebuild_pending.load(std::memory_order_relaxed)) return;
+  // Called by the render: tries only, whatever thread it is.
+  bank_lock g(bank_lock::try_only);
+  if (g.owns()) RebuildNoteMapLocked(false);
+}
+
+void vandril::RebuildNoteMapLocked(bool load_samples) {
+  note_map_rebuild_pending.store(false);
   shared_sample_bank& bank = process_bank();
   if (!bank.Loaded() || !instance) return;
 

@@ -54,12 +54,16 @@ int harmonic_slot(int string, int fret) {
 
 }  // namespace
 
-void vandril::ProcessNoteMsg(IMidiMsg* msg, bool immediate_release) {
-  if (!msg || neck_drag_active) return;
+void vandril::ProcessNoteMsg(IMidiMsg* incoming, bool immediate_release) {
+  if (!incoming || neck_drag_active) return;
   if (!worker.IsStarted()) worker.Start();
 
+  // Bounded here too: the velocity indexes the velocity map.
+  IMidiMsg bounded = *incoming;
+  bounded.BoundDataBytes();
+  const IMidiMsg* msg = &bounded;
   const int velocity = msg->mData2;
-  const int key = msg->mData1 & 0x7F;
+  const int key = msg->mData1;
   int slot_index = key - df::kFirstMappedNote;
   const int type = msg->mStatus >> 4;
 

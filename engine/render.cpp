@@ -13,7 +13,13 @@
 
 namespace {
 
-inline bool usable(const sample_record* r) { return r && r->data && r->loaded_count > 0; }
+// The record's array for this block, or null when the record is absent or not loaded. Read once
+// per record and block inside the render's reading window, so the array stays alive and its
+// length matches it until the window closes, whatever another instance's thread loads or frees.
+inline const sample_array* acquire(const sample_record* r) {
+  const sample_array* a = r ? r->data.Acquire() : nullptr;
+  return a && a->count > 0 ? a : nullptr;
+}
 
 // Moves value one step towards target when it is further away than the smoothing tolerance.
 inline void smooth_towards(double& value, double target, double step) {
@@ -33,57 +39,52 @@ inline double taps(const float* r, const int32_t* pos, double c0, double c1, dou
 
 void vandril::PlanVoice(const engine_voice& v, voice_plan& p) {
   p = voice_plan();
-  note_slot* slot = v.slot;
-  sample_record* r0 = slot ? slot->records[0] : nullptr;
-  if (usable(r0)) {
-    p.r0 = r0->data.get();
-    p.r0_count = r0->loaded_count;
-  }
-  if (slot && usable(r0)) {
+  const note_slot* slot = v.slot;
+  const sample_array* r0 = slot ? acquire(slot->records[0]) : nullptr;
+  if (r0) {
+    p.r0 = r0->samples();
+    p.r0_count = r0->count;
     const double w = v.stroke;
     p.muted = v.muted != 0;
     if (!p.muted) {
       p.readable = true;
-      sample_record* r1 = slot->records[1];
-      sample_record* r6 = slot->records[6];
-      sample_record* r7 = slot->records[7];
-      const bool u1 = usable(r1), u6 = usable(r6), u7 = usable(r7);
-      int L = r0->loaded_count;
-      if (u6) L = std::min(L, r6->loaded_count);
-      if (u1) L = std::min(L, r1->loaded_count);
-      if (u7) L = std::min(L, r7->loaded_count);
+      const sample_array* r1 = acquire(slot->records[1]);
+      const sample_array* r6 = acquire(slot->records[6]);
+      const sample_array* r7 = acquire(slot->records[7]);
+      int L = r0->count;
+      if (r6) L = std::min(L, r6->count);
+      if (r1) L = std::min(L, r1->count);
+      if (r7) L = std::min(L, r7->count);
       p.L = L > 300 ? L - 200 : L;
       // A second pickup that is not loaded plays as the first, so no absent array is read.
-      const float* a0 = r0->data.get();
-      const float* b0 = u6 ? r6->data.get() : a0;
-      if (!u1) {
+      const float* a0 = r0->samples();
+      const float* b0 = r6 ? r6->samples() : a0;
+      if (!r1) {
         p.y[0] = {a0, 1.0};
         p.x[0] = {b0, 1.0};
       } else {
-        const float* a1 = r1->data.get();
-        const float* b1 = u7 ? r7->data.get() : a1;
+        const float* a1 = r1->samples();
+        const float* b1 = r7 ? r7->samples() : a1;
         p.y[0] = {a0, 1 - w};
         p.y[1] = {a1, w};
         p.x[0] = {b0, 1 - w};
         p.x[1] = {b1, w};
       }
-      sample_record* r18 = slot->records[18];
-      if (usable(r18)) {
-        p.h = r18->data.get();
-        p.h_count = r18->loaded_count;
+      if (const sample_array* r18 = acquire(slot->records[18])) {
+        p.h = r18->samples();
+        p.h_count = r18->count;
       }
-    } else if (usable(slot->records[2])) {
+    } else if (const sample_array* r2 = acquire(slot->records[2])) {
       p.readable = true;
-      sample_record* r2 = slot->records[2];
-      sample_record* r4 = slot->records[4];
-      p.two_damping = !v.immediate_release && usable(r4);
-      p.m1 = r2->data.get();
-      p.m1_count = r2->loaded_count;
-      int L = r2->loaded_count;
+      const sample_array* r4 = acquire(slot->records[4]);
+      p.two_damping = !v.immediate_release && r4;
+      p.m1 = r2->samples();
+      p.m1_count = r2->count;
+      int L = r2->count;
       if (p.two_damping) {
-        p.m2 = r4->data.get();
-        p.m2_count = r4->loaded_count;
-        L = std::max(L, r4->loaded_count);
+        p.m2 = r4->samples();
+        p.m2_count = r4->count;
+        L = std::max(L, r4->count);
       }
       p.L = L > 300 ? L - 200 : L;
     }
@@ -242,6 +243,7 @@ __attribute__((always_inline)) inline double vandril::VoiceFrame(engine_voice& v
 }
 
 void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
+  CompletePendingRebuild();
   (void)inputs;
   if (frames < 0) frames = 0;
   block_peak = 0;
@@ -258,17 +260,15 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
   }
 
   for (;;) {
+    // Taken out in one step, then played unlocked: a message another thread queues meanwhile,
+    // even ahead of this one, stays in the queue for the next turn.
     IMidiMsg msg;
     {
       critical_section_guard g(worker.lock);
-      if (!midi_queue || midi_queue->Empty()) break;
-      msg = *midi_queue->Peek();
-      if (msg.mOffset > frames) break;
+      if (!midi_queue || !midi_queue->TakeDue(frames, msg)) break;
     }
     const int type = msg.mStatus >> 4;
     if (type == 8 || type == 9) ProcessNoteMsg(&msg, false);
-    critical_section_guard g(worker.lock);
-    if (midi_queue && !midi_queue->Empty()) midi_queue->Remove();
   }
   {
     critical_section_guard g(worker.lock);
@@ -276,7 +276,12 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
   }
 
   if (out0) {
+    // Exactly the voices planned here are mixed: one that another thread adds meanwhile (a
+    // pedal retrigger) has no plan for this block and waits for the next.
     const int live = std::min<int>(voices_in_use, kVoices);
+    // From the plans to the last mixed frame this engine reads sample arrays: no array it
+    // planned with is freed before the window closes.
+    sample_reads.BeginBlock();
     for (int j = 0; j < live; ++j) PlanVoice(voices[j], plans[j]);
     // The smoothed engine-wide values live in locals for the block and go back after it.
     block_smoothing m{pickup_mix_current, pickup_mix_inv, pickup_mix_target, pickup_step,
@@ -290,7 +295,7 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
       // Nothing engine-wide moves during this block, so each voice can run through the whole
       // block at once (its records stream in order); the sums per frame keep the voice order.
       std::fill_n(left, frames, 0.0);
-      for (int j = 0; j < voices_in_use && j < kVoices; ++j) {
+      for (int j = 0; j < live; ++j) {
         engine_voice& v = voices[j];
         const voice_plan& plan = plans[j];
         for (int i = 0; i < frames; ++i) {
@@ -305,7 +310,7 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
     } else {
       for (int i = 0; i < frames; ++i) {
         double mix = 0;
-        for (int j = 0; j < voices_in_use && j < kVoices; ++j) {
+        for (int j = 0; j < live; ++j) {
           engine_voice& v = voices[j];
           if (v.start_delay > 0) {
             --v.start_delay;
@@ -317,6 +322,7 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
         left[i] = mix;
       }
     }
+    sample_reads.EndBlock();
     for (int i = 0; i < frames; ++i) {
       double mix = left[i];
       if (ui_animations) block_peak = std::max(block_peak, std::fabs(mix));
@@ -341,12 +347,16 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
         break;
       }
 
-    for (int j = 0; j < voices_in_use && j < kVoices; ++j) {
+    // Silent voices leave, among those mixed in this block only: a voice added meanwhile was
+    // not mixed yet. Once the voices moved down are mixed ones, the mixed range shrinks with them.
+    int mixed = live;
+    for (int j = 0; j < mixed; ++j) {
       engine_voice& v = voices[j];
       if (v.start_delay < 1 && v.release_delay < 1 && v.amplitude < 0.0001 && v.tail_count < 1) {
         --voices_in_use;
         voices[j] = voices[voices_in_use];
         voices[voices_in_use].active = false;
+        mixed = std::min<int>(mixed, voices_in_use);
       }
     }
   }

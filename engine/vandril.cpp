@@ -45,8 +45,10 @@ vandril::vandril(int format_kind_, IPlugBase* plug_, double recording_rate_, dou
   std::fill(std::begin(stroke_time), std::end(stroke_time), clock_ms);
 
   {
+    // Other instances read the record's flags under this lock from their own threads.
     std::lock_guard<std::recursive_mutex> g(process_bank_mutex());
     instance = process_instances().Register();
+    instance->instrument_in_use[0] = true;
   }
 
   std::memset(data_path, 0, sizeof data_path);
@@ -58,8 +60,7 @@ vandril::vandril(int format_kind_, IPlugBase* plug_, double recording_rate_, dou
   SetPitchBend(0.5);
   mod_wheel = 0;
 
-  selected_instrument = 0;
-  instance->instrument_in_use[0] = true;
+  selected_instrument = 0;  // instrument 0 was marked in use at registration
   neck_drag_active = false;
   neck_changed = false;
   fine_tune = 0;

@@ -1,5 +1,6 @@
 #pragma once
 // The instrument engine: one per plug-in instance, second base of the plug-in class.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -104,8 +105,13 @@ class vandril : public vandrilHTTP,
   void MarkPickupGroupsInUse();
   bool IsPickupGroupUsed(int group);
   void FreeUnusedSamples();
-  // The note-map rebuild behind the engine interface's ReloadInstrument.
+  // The note-map rebuild behind the engine interface's ReloadInstrument. Without loading, on
+  // the audio thread, it only tries the bank lock: when that is busy the rebuild is left
+  // pending and a later RenderBlock finishes it.
   void RebuildNoteMap(bool load_samples);
+  bool NoteMapRebuildPending() const { return note_map_rebuild_pending.load(); }
+  // Instruments in the loaded bank (0 without one); never waits on the audio thread.
+  int LoadedInstrumentCount();
   // Selects instrument i of the bank (clamped by the caller) and reloads with samples.
   void SelectInstrument(int instrument);
 
@@ -233,4 +239,13 @@ class vandril : public vandrilHTTP,
   uint32_t rand_seed = 1;
   // The live record set changed to empty: free the bank so the next engine reads it again.
   void ReleaseBankIfLast();
+  // A rebuild the audio thread could not run (bank busy); the next blocks retry it.
+  std::atomic<bool> note_map_rebuild_pending{false};
+  // This engine's render window over the shared sample arrays (see sample_bank.h): moved by the
+  // render only, read by whichever thread retires arrays.
+  sample_reader sample_reads;
+  // The rebuild itself, with the bank lock held.
+  void RebuildNoteMapLocked(bool load_samples);
+  // Start of a block: finishes a rebuild left pending, if the bank lock is free now.
+  void CompletePendingRebuild();
 };

@@ -7,7 +7,8 @@ struct weighted_record {
   double weight = 0;
 };
 
-// Everything about one voice that holds for a whole block.
+// Everything about one voice that holds for a whole block. Its array pointers and lengths were
+// acquired together in the block's reading window and are valid only until that window closes.
 struct vandril::voice_plan {
   bool readable = false;  // has a slot with a usable first record
   bool muted = false;

@@ -58,7 +58,9 @@ void varnix::ResetPlayControl() {
 void varnix::SyncVelocityParameters() {
   auto sync = [&](int idx, double value) {
     IParam* p = GetParam(idx);
-    if (!p || p->Value() == value) return;
+    // The settings are whole numbers; a parameter that already rounds to one (a host's 37.4 for
+    // 37) keeps its value and is not sent back to the host.
+    if (!p || std::fabs(p->Value() - value) < 0.5) return;
     p->Set(value);
     BeginInformHostOfParamChange(idx);
     InformHostOfParamChange(idx, p->GetNormalized());
@@ -114,7 +116,17 @@ void varnix::OnParamChange(int paramIdx) {
   if (paramIdx >= kFirstCCParam) {
     const int target = cc_assignment_target(paramIdx);
     // Controllers up to 119 can be assigned on the MIDI CC page, so a restore must take them all.
-    if (target >= 0 && v >= 0 && v <= 119 && mCCMap[v] != target) AssignMidiCC(v, target, paramIdx);
+    if (target >= 0 && v >= 0 && v <= 119 && mCCMap[v] != target && !AssignMidiCC(v, target, paramIdx)) {
+      // A fixed entry (the host's wheel and pedal in the VST3 build) refused it: show the
+      // controller that does drive the target, not one that never will.
+      double shown = param->GetDefault();
+      for (int c = 0; c < 128; ++c)
+        if (mCCMap[c] == target) {
+          shown = c;
+          break;
+        }
+      param->Set(shown);
+    }
     return;
   }
 
@@ -242,6 +254,9 @@ void varnix::OnParamChange(int paramIdx) {
       }
       break;
     case kUIPreset:
+      // A restored state names the preset it was saved on: that preset is current again,
+      // without loading it over the restored values.
+      if (replaying_parameters && v >= 0 && v < varnix_api::NPresets()) mCurrentPresetIdx = v;
       if (v != preset_global) {
         if (worker.demo_playing) StopDemoSongSequence();
         SaveMuteState();
@@ -279,7 +294,7 @@ void varnix::OnParamChange(int paramIdx) {
             worker.demo_playing = true;
           }
         } else {
-          worker.StopDemoSong(!OnAudioThread());
+          worker.StopDemoSong(/*may_wait=*/!OnAudioThread());
         }
       }
       break;
@@ -310,16 +325,13 @@ void varnix::OnParamChange(int paramIdx) {
       if (v != damping_force) damping_force = v;
       break;
     case kSelectedPickup:
-      pickup_a = 1;
-      pickup_b = 1;
+      // The selections stay as constructed (first and fifth pickup): forcing both to one pickup
+      // would leave "Pickup Control" nothing to crossfade.
       MarkPickupGroupsInUse();
       break;
     case kSelectedInstrument: {
-      int count;
-      {
-        std::lock_guard<std::recursive_mutex> g(process_bank_mutex());
-        count = process_bank().Loaded() ? process_bank().instrument_count : 0;
-      }
+      // Never waits on the audio thread; the reload below, when the choice changes, does by design.
+      const int count = LoadedInstrumentCount();
       int chosen = v >= count ? count - 1 : v;
       if (chosen < 0) chosen = 0;
       if (chosen != selected_instrument) SelectInstrument(chosen);

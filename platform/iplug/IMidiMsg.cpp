@@ -27,3 +27,13 @@ void IMidiMsg::MakePitchWheelMsg(double value, int offset, int channel) {
   *this = IMidiMsg(offset, status_byte(kPitchWheel, channel), static_cast<uint8_t>(i & 0x7F),
                    static_cast<uint8_t>(i >> 7));
 }
+
+void IMidiMsg::BoundDataBytes() {
+  auto clamp7 = [](uint8_t b) { return static_cast<uint8_t>(b > 127 ? 127 : b); };
+  const EStatusMsg kind = StatusMsg();
+  if (kind == kNoteOff || kind == kNoteOn || kind == kPolyAftertouch)
+    mData1 &= 0x7F;
+  else
+    mData1 = clamp7(mData1);
+  mData2 = clamp7(mData2);
+}

@@ -40,6 +40,10 @@ struct IMidiMsg {
   void MakeNoteOffMsg(int note, int offset, int channel = 0);
   void MakeControlChangeMsg(int cc, int value, int offset, int channel = 0);
   void MakePitchWheelMsg(double value, int offset, int channel = 0);
+  // Brings both data bytes into 0..127: a key number keeps its low seven bits; every other
+  // byte (velocity, controller number and value, bend) is clamped, so an oversized amount
+  // stays the largest one and a stray controller number lands on 127, which drives nothing.
+  void BoundDataBytes();
   void Clear() { *this = IMidiMsg(); }
 };
 static_assert(sizeof(IMidiMsg) == 8);

@@ -45,6 +45,13 @@ void IMidiQueue::Remove() {
   if (mFront == mBack) mFront = mBack = 0;
 }
 
+bool IMidiQueue::TakeDue(int last_offset, IMidiMsg& msg) {
+  if (Empty() || mBuf[mFront].mOffset > last_offset) return false;
+  msg = mBuf[mFront];
+  Remove();
+  return true;
+}
+
 void IMidiQueue::Flush(int nFrames) {
   for (size_t i = mFront; i < mBack; ++i) mBuf[i].mOffset -= nFrames;
   Compact();

@@ -20,6 +20,10 @@ class IMidiQueue {
   // Front message; only valid while !Empty().
   IMidiMsg* Peek() { return &mBuf[mFront]; }
   void Remove();
+  // Moves the front message into msg and removes it, when its offset is at most last_offset.
+  // Looking and removing in one step (under the caller's lock) means a message that another
+  // thread adds ahead of the front is never removed in place of the one taken.
+  bool TakeDue(int last_offset, IMidiMsg& msg);
   // Takes nFrames off every waiting offset (the block has been rendered) and compacts.
   void Flush(int nFrames);
   void Clear() { mFront = mBack = 0; }

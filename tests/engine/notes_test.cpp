@@ -1,7 +1,10 @@
 // MIDI intake, note-on and note-off, the pedal, picking and stealing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <utility>
 
 #include "IPlugBase.h"
 #include "playing_engine.h"
@@ -18,6 +21,49 @@ int live_active(const test_engine& e) {
   int n = 0;
   for (int j = 0; j < e.voices_in_use; ++j) n += e.voices[j].active;
   return n;
+}
+
+// A host with a controller map, for learned controllers.
+struct cc_host : IPlugBase {
+  cc_host() : IPlugBase(300) {
+    for (int i = 0; i < 300; ++i) mParams[static_cast<size_t>(i)].InitDouble("MIDI CC: x", 0, 0, 119, 1);
+  }
+  void OnHostTransportStarted() override {}
+  void OnHostTransportStopped() override {}
+  int PresetIdxFromNormalized(double) override { return 0; }
+  int GetMidiLearnParamBase() override { return 157; }
+  bool IsMidiLearnActive() override { return false; }
+  bool AcceptParamChange(int, double) override { return true; }
+  void CloseOverlays() override {}
+};
+
+struct closed_page : midi_learn_page {
+  bool IsPageOpen() override { return false; }
+  bool HasArmedField() override { return false; }
+  void ApplyLearnedCC(int, bool) override {}
+};
+
+// An engine whose on-screen keyboard and learned controllers the test sees.
+struct wild_bytes_engine : test_engine {
+  using test_engine::test_engine;
+  int GetKeyboardNote() override { return keyboard_key; }
+  int GetKeyboardVelocity() override { return keyboard_velocity; }
+  void SetParameterFromCC(int controller, int, double value) override {
+    learned_controller = controller;
+    learned_value = value;
+  }
+  int keyboard_key = -1, keyboard_velocity = 1;
+  int learned_controller = -1;
+  double learned_value = -1;
+};
+
+// The picking clock is called while a note starts: this one adds a message to the engine then,
+// as another thread could.
+test_engine* add_while_starting = nullptr;
+IMidiMsg added_while_starting;
+int32_t clock_that_adds_a_message() {
+  if (test_engine* e = std::exchange(add_while_starting, nullptr)) e->HandleMidiMsg(&added_while_starting);
+  return 100000;
 }
 
 }  // namespace
@@ -70,6 +116,170 @@ TEST(MidiIntake, QueuesNotesControllersAndBendOnly) {
   EXPECT_EQ(e.midi_queue->ToDo(), 4);
 }
 
+TEST(MidiIntake, DataBytesBeyondSevenBitsAreBoundedWhereverTheyEnter) {
+  enum class entry { host, demo_song, note_call, keyboard };
+  struct row {
+    const char* what;
+    entry via;
+    int status, d1, d2;  // for the keyboard: key index and the velocity it reports
+    int note;            // the note that starts, -1 none
+    int velocity;        // its velocity as taken
+    double mod_wheel;
+    double bend;
+    bool pedal;
+    int learned;         // controller handed to its parameter, -1 none
+  };
+  const double centre = 0.5;
+  const row rows[] = {
+      {"velocity 200 plays loud", entry::host, 0x90, 45, 200, 45, 127, 0, centre, false, -1},
+      {"velocity 128 is no note-off", entry::host, 0x90, 45, 128, 45, 127, 0, centre, false, -1},
+      {"velocity 255 from a demo song", entry::demo_song, 0x90, 50, 255, 50, 127, 0, centre, false, -1},
+      {"velocity 255 handed straight to the note", entry::note_call, 0x90, 52, 255, 52, 127, 0, centre, false, -1},
+      {"key 200 keeps its low seven bits", entry::host, 0x90, 200, 100, 72, 100, 0, centre, false, -1},
+      {"key and velocity 255", entry::host, 0x9F, 255, 255, 127, 127, 0, centre, false, -1},
+      {"key 255 handed straight to the note", entry::note_call, 0x90, 255, 90, 127, 90, 0, centre, false, -1},
+      {"on-screen keyboard velocity 255", entry::keyboard, 0, 9, 255, 45, 127, 0, centre, false, -1},
+      {"mod wheel 200 is full", entry::host, 0xB0, 1, 200, -1, 0, 1, centre, false, -1},
+      {"mod wheel 128 from a demo song", entry::demo_song, 0xB0, 1, 128, -1, 0, 1, centre, false, -1},
+      {"pedal 255 presses", entry::host, 0xB0, 64, 255, -1, 0, 0, centre, true, -1},
+      {"controller 192 is not the pedal", entry::host, 0xB0, 192, 127, -1, 0, 0, centre, false, -1},
+      {"controller 129 is not the mod wheel", entry::host, 0xB0, 129, 127, -1, 0, 0, centre, false, -1},
+      {"controller 200 drives no learned parameter", entry::host, 0xB0, 200, 127, -1, 0, 0, centre, false, -1},
+      {"learned controller 20 at 255", entry::host, 0xB0, 20, 255, -1, 0, 0, centre, false, 20},
+      {"learned controller 119 at 130", entry::demo_song, 0xB0, 119, 130, -1, 0, 0, centre, false, 119},
+      {"bend bytes 255 are full up", entry::host, 0xE0, 255, 255, -1, 0, 0, (1 + (63 * 128 + 127) / 8192.0) / 2,
+       false, -1},
+      {"bend high byte 200", entry::host, 0xE0, 0, 200, -1, 0, 0, (1 + 63 * 128 / 8192.0) / 2, false, -1},
+      {"bend low byte 255 at the centre", entry::demo_song, 0xE0, 255, 64, -1, 0, 0, (1 + 127 / 8192.0) / 2, false,
+       -1},
+  };
+  cc_host host;
+  host.mCCMap[20] = 5;
+  host.mCCMap[119] = 6;
+  host.mCCMap[200 & 0x7F] = 7;  // where a masked controller 200 would land
+  closed_page page;
+  instrument_folder folder(many_notes());
+  wild_bytes_engine e(folder.path());
+  e.detune = 0;
+  e.sample_rate = 48000;
+  e.sample_period = 1 / 48000.0;
+  e.format_kind = 5;  // standard pitch-bend bytes
+  e.LoadInstrumentIndex();
+  e.plug = &host;
+  e.midi_page = &page;
+  double left[64], right[64];
+  double* outs[2] = {left, right};
+
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    e.keyboard_key = -1;
+    e.RenderBlock(nullptr, outs, 64);
+    e.ResetVoices();
+    e.cc64_mute = false;
+    e.learned_controller = -1;
+    for (int i = 0; i < 4; ++i) e.RenderBlock(nullptr, outs, 64);  // each pass retires what it can
+    ASSERT_EQ(e.voices_in_use, 0);
+
+    IMidiMsg m(0, static_cast<uint8_t>(r.status), static_cast<uint8_t>(r.d1), static_cast<uint8_t>(r.d2));
+    switch (r.via) {
+      case entry::host: e.HandleMidiMsg(&m); break;
+      case entry::demo_song: m.mSource = 1; e.SendMidi(&m); break;
+      case entry::note_call: e.ProcessNoteMsg(&m, false); break;
+      case entry::keyboard:
+        e.keyboard_key = r.d1;
+        e.keyboard_velocity = r.d2;
+        break;
+    }
+    e.RenderBlock(nullptr, outs, 64);
+
+    EXPECT_DOUBLE_EQ(e.mod_wheel, r.mod_wheel);
+    EXPECT_DOUBLE_EQ(e.pitch_bend, r.bend);
+    EXPECT_EQ(e.cc64_mute, r.pedal);
+    EXPECT_EQ(e.learned_controller, r.learned);
+    if (r.learned >= 0) {
+      EXPECT_DOUBLE_EQ(e.learned_value, 1.0);
+    }
+    if (r.note < 0) {
+      EXPECT_EQ(e.voices_in_use, 0);
+    } else {
+      ASSERT_EQ(e.voices_in_use, 1);
+      const engine_voice& v = e.voices[0];
+      EXPECT_EQ(v.note, r.note);
+      EXPECT_TRUE(v.active);
+      EXPECT_EQ(v.raw_velocity, r.velocity);
+      EXPECT_GE(v.velocity, 1);
+      EXPECT_LE(v.velocity, 127);
+      if (r.velocity == 127) {
+        EXPECT_EQ(v.velocity_gain, 1);  // full level, as at velocity 127
+      }
+      EXPECT_TRUE(std::isfinite(v.amplitude) && v.amplitude > 0);
+      if (r.via == entry::host) {
+        EXPECT_TRUE(e.key_down[r.note]);
+      }
+    }
+
+    // The next ordinary note sounds as one: level finite and positive, harmonic weights within 0..1.
+    IMidiMsg next(0, 0x90, 60, 100);
+    e.ProcessNoteMsg(&next, false);
+    const engine_voice& n = e.voices[e.voices_in_use - 1];
+    ASSERT_EQ(n.note, 60);
+    EXPECT_TRUE(std::isfinite(n.amplitude) && n.amplitude > 0);
+    EXPECT_TRUE(n.velocity_gain > 0 && n.velocity_gain <= 1);
+    EXPECT_TRUE(n.harmonic_mix >= 0 && n.harmonic_mix <= 1);
+    EXPECT_TRUE(n.harmonic_mix_inv >= 0 && n.harmonic_mix_inv <= 1);
+    e.RenderBlock(nullptr, outs, 64);
+    for (double x : left) ASSERT_TRUE(std::isfinite(x));
+  }
+}
+
+TEST(MidiIntake, NoteAddedWhileAnotherStartsIsPlayedAndTheOtherOnlyOnce) {
+  playing_engine p(many_notes());
+  test_engine& e = *p.engine;
+  e.clock_source = clock_that_adds_a_message;
+  p.Midi(0x90, 45, 100, 300);
+  // Due before the note being started, so it queues ahead of it.
+  added_while_starting = IMidiMsg(20, 0x90, 50, 100);
+  add_while_starting = &e;
+  p.Render(512);
+  e.clock_source = nullptr;
+  EXPECT_EQ(add_while_starting, nullptr);
+  EXPECT_EQ(e.note_counter, 1002);  // two notes started, each once
+  ASSERT_EQ(e.voices_in_use, 2);
+  EXPECT_EQ(e.voices[0].note, 45);
+  EXPECT_EQ(e.voices[1].note, 50);
+  EXPECT_TRUE(e.midi_queue->Empty());
+}
+
+TEST(MidiIntake, NotesQueuedFromAnotherThreadDuringRenderEachPlayOnce) {
+  playing_engine p(many_notes());
+  test_engine& e = *p.engine;
+  constexpr int kBatches = 150, kPairs = 20;
+  std::atomic<bool> done{false};
+  std::thread sender([&] {
+    for (int b = 0; b < kBatches; ++b) {
+      for (int i = 0; i < kPairs; ++i) {
+        // Each pair is due earlier than the one before, so it queues ahead of what waits.
+        const int offset = 500 - 25 * i;
+        const auto key = static_cast<uint8_t>(40 + i);
+        critical_section_guard g(e.worker.lock);
+        e.midi_queue->Add(IMidiMsg(offset, 0x90, key, 100));
+        e.midi_queue->Add(IMidiMsg(offset, 0x80, key, 0));
+      }
+      // The next batch plays the same keys: let the render take this one first.
+      for (bool empty = false; !empty; std::this_thread::yield()) {
+        critical_section_guard g(e.worker.lock);
+        empty = e.midi_queue->Empty();
+      }
+    }
+    done = true;
+  });
+  while (!done) p.Render(512);
+  sender.join();
+  p.Render(512);
+  EXPECT_EQ(e.note_counter - 1000, kBatches * kPairs);  // no note lost
+  EXPECT_EQ(live_active(e), 0);                          // and every note released
+}
+
 TEST(MidiIntake, PitchBendByBuild) {
   struct row {
     int format;
@@ -95,18 +305,7 @@ TEST(MidiIntake, PitchBendByBuild) {
 }
 
 TEST(MidiIntake, AssignMidiCC) {
-  struct plug : IPlugBase {
-    plug() : IPlugBase(300) {
-      for (int i = 0; i < 300; ++i) mParams[static_cast<size_t>(i)].InitDouble("MIDI CC: x", 0, 0, 119, 1);
-    }
-    void OnHostTransportStarted() override {}
-    void OnHostTransportStopped() override {}
-    int PresetIdxFromNormalized(double) override { return 0; }
-    int GetMidiLearnParamBase() override { return 157; }
-    bool IsMidiLearnActive() override { return false; }
-    bool AcceptParamChange(int, double) override { return true; }
-    void CloseOverlays() override {}
-  } host;
+  cc_host host;
   test_engine e;
   e.plug = &host;
   EXPECT_TRUE(e.AssignMidiCC(5, 12, 90));

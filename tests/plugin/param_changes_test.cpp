@@ -1,6 +1,8 @@
 // Parameter changes: from parameter values to engine settings, presets and controller assignments.
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "clock.h"
 #include "identity.h"
@@ -128,12 +130,81 @@ TEST_F(PluginTest, MuteParametersAndPickups) {
   EXPECT_EQ(plug->mute_behavior, 1);
   EXPECT_FALSE(plug->sustain_held);
 
+  // "Selected Pickup" leaves the two selections (first and fifth pickup) and marks their groups.
   EXPECT_EQ(plug->pickup_b, 5);
+  std::fill(std::begin(plug->instance->group_in_use), std::end(plug->instance->group_in_use), false);
   set(*plug, kSelectedPickup, 4);
   EXPECT_EQ(plug->pickup_a, 1);
-  EXPECT_EQ(plug->pickup_b, 1);
-  EXPECT_TRUE(plug->instance->group_in_use[0]);
-  EXPECT_FALSE(plug->instance->group_in_use[4]);
+  EXPECT_EQ(plug->pickup_b, 5);
+  const bool groups[5] = {true, false, false, false, true};
+  for (int g = 0; g < 5; ++g) EXPECT_EQ(plug->instance->group_in_use[g], groups[g]) << g;
+}
+
+TEST_F(PluginTest, PickupControlCrossfadesTheFirstAndFifthPickupAfterPresetAndStateRestore) {
+  // Constant records: every sample is the record's own tag, so the output names the pickup heard.
+  std::string base = root + "instrument";
+  ASSERT_TRUE(registry_set_string(registry_hive::current_user, "SOFTWARE\\ZORBIL TANQ\\varnix\\settings", "Path", base));
+  instrument_spec spec;
+  spec.frets = 3;
+  spec.sample_count = 4000;
+  spec.kind = instrument_spec::content::constant;
+  ASSERT_TRUE(write_instrument(base + "/DATA/", spec));
+  auto plug = Make();
+  plug->SetSampleRate(48000);
+  plug->Reset();
+  ByteChunk saved;
+  ASSERT_TRUE(plug->SerializeState(saved));
+
+  // Plays key 40 with "Pickup Control" at the value; returns the first frames and the voice's records.
+  auto play = [&](double pickup_control, const sample_record** a, const sample_record** b) {
+    set(*plug, kNoteDetune, 0);
+    set(*plug, kPickingBehaviour, 1);  // down strokes only
+    set(*plug, kPickupControl, pickup_control);
+    // The glides of pickup and volume take thousands of frames and are not what is measured.
+    plug->pickup_mix_current = plug->pickup_mix_target;
+    plug->volume_current = plug->volume_target;
+    plug->ResetVoices();
+    std::vector<double> left(256), right(256);
+    double* outs[2] = {left.data(), right.data()};
+    plug->ProcessDoubleReplacing(nullptr, outs, 256);
+    IMidiMsg on(0, 0x90, 40, 127);
+    plug->ProcessMidiMsg(&on);
+    plug->ProcessDoubleReplacing(nullptr, outs, 256);
+    const engine_voice& v = plug->voices[0];
+    EXPECT_EQ(v.note, 40);
+    *a = v.slot ? v.slot->records[0] : nullptr;
+    *b = v.slot ? v.slot->records[6] : nullptr;
+    return left;
+  };
+
+  struct restore {
+    const char* what;
+    std::function<void()> run;
+  };
+  const restore restores[] = {
+      {"after construction", [] {}},
+      {"after a preset restore", [&] { ASSERT_TRUE(plug->RestorePreset(3)); }},
+      {"after a state restore", [&] { ASSERT_EQ(plug->UnserializeState(saved, 0), 2200); }},
+  };
+  for (const restore& r : restores) {
+    SCOPED_TRACE(r.what);
+    r.run();
+    EXPECT_EQ(plug->pickup_a, 1);
+    EXPECT_EQ(plug->pickup_b, 5);
+    const sample_record *a0, *b0, *a100, *b100;
+    const std::vector<double> at0 = play(0, &a0, &b0);
+    const std::vector<double> at100 = play(100, &a100, &b100);
+    EXPECT_NE(at0, at100);  // the two ends of the crossfade sound different
+    ASSERT_TRUE(a0 && b0 && a100 == a0 && b100 == b0);
+    const position_block* block = plug->voices[0].slot->block;
+    EXPECT_EQ(a0, &block->records[0]);   // first pickup, down stroke
+    EXPECT_EQ(b0, &block->records[68]);  // fifth pickup, down stroke
+    const double tag_a = a0->data[0], tag_b = b0->data[0];
+    ASSERT_NE(tag_a, tag_b);
+    // 0 plays the fifth pickup, 100 the first: the same note scaled by the two tags.
+    ASSERT_GT(std::fabs(at0[100]), 1e-6);
+    for (int i = 0; i < 256; ++i) EXPECT_NEAR(at100[i] * tag_b, at0[i] * tag_a, 1e-12) << i;
+  }
 }
 
 TEST_F(PluginTest, SelectedInstrumentIsClampedToTheBank) {
@@ -174,6 +245,44 @@ TEST_F(PluginTest, ControllerNumberParametersAssignControllers) {
   // A replay with the defaults leaves controller 0 with the last of its claimants, 149.
   plug->OnParamReset();
   EXPECT_EQ(plug->mCCMap[0], 72);
+}
+
+TEST_F(PluginTest, RefusedControllerNumberShowsTheControllerThatDrivesTheTarget) {
+  auto plug = Make(varnix_identity::kFormatVST3);
+  auto map = [&] { return std::vector<int>(std::begin(plug->mCCMap), std::end(plug->mCCMap)); };
+  struct row {
+    const char* what;
+    int param;
+    double value;
+    double shown;
+    bool refused;  // the controller is one of the host's fixed entries (1, 64, 66)
+  };
+  const row rows[] = {
+      {"Note Detune to the pedal", 92, 64, 15, true},
+      {"Note Detune to the mod wheel", 92, 1, 15, true},
+      {"Volume Control to controller 66", 82, 66, 16, true},
+      {"Note Detune to a free controller", 92, 40, 40, false},
+      {"Note Detune to the pedal again", 92, 64, 40, true},
+      {"UI Preset, which no controller drives, keeps its value", 113, 64, 0, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const int target = cc_param_target(r.param);
+    const std::vector<int> before = map();
+    set(*plug, r.param, r.value);
+    EXPECT_EQ(plug->GetParam(r.param)->Value(), r.shown);
+    if (r.refused) {
+      EXPECT_EQ(map(), before);
+    }
+    // The number shown is the controller that drives the target, when one does.
+    const bool driven = std::find(before.begin(), before.begin() + 128, target) != before.begin() + 128;
+    if (driven || !r.refused) {
+      EXPECT_EQ(plug->mCCMap[static_cast<size_t>(r.shown)], target);
+    }
+  }
+  // The host's entries stayed where they were.
+  EXPECT_EQ(plug->mCCMap[64], varnix_identity::kHostIdSustain);
+  EXPECT_EQ(plug->mCCMap[1], varnix_identity::kHostIdModWheel);
 }
 
 TEST_F(PluginTest, LearnProxiesFeedTheArmedFieldOnly) {
@@ -241,4 +350,26 @@ TEST_F(PluginTest, PresetChangeFromTheAudioThreadLeavesTheSongToTheWorker) {
   };
   for (int i = 0; i < 100 && song() != 3; ++i) sleep_ms(10);
   EXPECT_EQ(song(), 3);
+}
+
+TEST_F(PluginTest, DemoSongSwitchedOffFromTheAudioThreadStopsItsVoicesAndItsMute) {
+  InstallInstrument();
+  auto plug = Make();
+  set(*plug, kPlayDemoSong, 1);
+  ASSERT_TRUE(plug->worker.demo_playing);
+  // The song mutes and plays a note.
+  plug->cc64_mute = true;
+  IMidiMsg on(0, 0x90, 60, 100);
+  plug->ProcessNoteMsg(&on, false);
+  ASSERT_GT(plug->voices_in_use, 0);
+  {
+    varnix::audio_thread_scope audio;
+    set(*plug, kPlayDemoSong, 0);
+  }
+  EXPECT_FALSE(plug->worker.demo_playing);
+  EXPECT_FALSE(plug->cc64_mute);
+  for (const engine_voice& v : plug->voices) {
+    EXPECT_FALSE(v.active);
+    EXPECT_EQ(v.amplitude, 0);
+  }
 }

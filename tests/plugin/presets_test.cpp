@@ -307,12 +307,12 @@ TEST_F(PluginTest, StateChunkEdges) {
     std::vector<double> expected = values_of(*plug);
     if (e.taken) expected[kVolumeControl] = e.volume;
     const double volume_before = plug->volume_target;
-    plug->pickup_b = 5;  // replaying the parameters sets it to 1
+    plug->instance->group_in_use[4] = false;  // replaying the parameters marks the pickup groups again
 
     EXPECT_EQ(plug->UnserializeState(chunk_of(values), 0), e.result);
     EXPECT_EQ(values_of(*plug), expected);
     EXPECT_EQ(plug->volume_target, e.taken ? static_cast<double>(std::lround(e.volume)) : volume_before);
-    EXPECT_EQ(plug->pickup_b, e.result > 0 ? 1 : 5);
+    EXPECT_EQ(plug->instance->group_in_use[4], e.result > 0);
   }
 
   // A preset whose chunk is short is not restored at all.
