@@ -27,11 +27,11 @@ int thread_peek_meter::SelectDemoSong(int preset) {
   return before;
 }
 
-void thread_peek_meter::StopDemoSong(bool restore) {
+void thread_peek_meter::StopDemoSong(bool may_wait) {
   if (!demo_playing) return;
   demo_playing = false;
-  if (restore && demo_callback) {
-    sleep_ms(10);
+  if (demo_callback) {
+    if (may_wait) sleep_ms(10);
     demo_callback->StopAllVoices();
     demo_callback->RestoreMuteState();
   }

@@ -34,7 +34,9 @@ class thread_peek_meter : public thread_base {
   // Asks the worker to select the song on its own thread (from the audio thread: no file
   // loading there).
   void RequestDemoSong(int preset) { requested_song = preset; }
-  void StopDemoSong(bool restore);
+  // Stops the song, its voices and its mute; only the wait for the last event needs may_wait
+  // (never on the audio thread).
+  void StopDemoSong(bool may_wait);
   void RestartDemoSongClock(bool take_lock);
 
  protected:

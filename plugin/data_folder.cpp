@@ -25,6 +25,8 @@ std::string resolve_data_folder(size_t capacity) {
       if (v.name != "Path") continue;
       if (v.type != registry_value::string) break;
       std::string folder = v.data;
+      // An empty path would put the data folder in the host's working folder.
+      if (folder.empty()) break;
       if (!folder.empty() && folder.back() != '/') folder += '/';
       folder += "DATA/";
       if (folder.size() + 1 > capacity) break;  // would not fit the path buffers

@@ -1,6 +1,7 @@
 // Construction, destruction and the kit hooks of the plug-in class.
 #include "varnix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <mutex>
@@ -207,13 +208,12 @@ void varnix::OnHostTransportStopped() {
   ResetVoices();
 }
 
+// Hosts select program i of N by sending i / (N - 1).
 int varnix::PresetIdxFromNormalized(double x) {
-  const double bounds[13] = {0.05, 0.12, 0.19, 0.26, 0.33, 0.40, 0.48, 0.55, 0.62, 0.69, 0.76, 0.83, 0.90};
-  for (int i = 0; i < 13; ++i)
-    if (x < bounds[i]) return i;
-  return 13;
+  const int last = varnix_identity::kNumPresets - 1;
+  if (!std::isfinite(x)) return 0;
+  return static_cast<int>(std::lround(std::clamp(x, 0.0, 1.0) * last));
 }
-
 int varnix::GetMidiLearnParamBase() { return kFirstLearnProxy; }
 
 bool varnix::IsMidiLearnActive() { return midi_page && midi_page->IsPageOpen(); }

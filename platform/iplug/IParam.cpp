@@ -2,6 +2,25 @@
 
 #include <algorithm>
 
+IParam& IParam::operator=(const IParam& o) {
+  mType = o.mType;
+  mName = o.mName;
+  mLabel = o.mLabel;
+  mGroup = o.mGroup;
+  mValue = o.Value();
+  mMin = o.mMin;
+  mMax = o.mMax;
+  mDefault = o.mDefault;
+  mStep = o.mStep;
+  mShape = o.mShape;
+  mDisplayPrecision = o.mDisplayPrecision;
+  mCanAutomate = o.mCanAutomate;
+  mNormLower = o.NormalizedLower();
+  mNormUpper = o.NormalizedUpper();
+  mLimitsEnabled = o.LimitsEnabled();
+  return *this;
+}
+
 void IParam::InitDouble(const char* name, double default_value, double min, double max, double step,
                         const char* label, const char* group, double shape) {
   if (mType == kTypeNone) mType = kTypeDouble;
@@ -25,13 +44,13 @@ void IParam::Set(double v) {
 
 void IParam::SetNormalized(double x) {
   if (!std::isfinite(x)) return;
-  if (mLimitsEnabled && (x > mNormUpper || x < mNormLower)) return;
+  if (LimitsEnabled() && (x > NormalizedUpper() || x < NormalizedLower())) return;
   double v = mMin + (mMax - mMin) * std::pow(x, mShape);
   mValue = std::min(v, mMax);
 }
 
 double IParam::GetNormalized() const {
   if (mMax == mMin) return 0;
-  double v = std::clamp(mValue, mMin, mMax);
+  double v = std::clamp(Value(), mMin, mMax);
   return std::pow((v - mMin) / (mMax - mMin), 1.0 / mShape);
 }

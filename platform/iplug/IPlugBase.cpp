@@ -33,7 +33,7 @@ IPlugBase::IPlugBase(const plug_identity& id)
     : mIdentity(id),
       mParams(static_cast<size_t>(std::max(id.nParams, 0))),
       mPresets(static_cast<size_t>(std::max(id.nPresets, 0))) {
-  for (int& e : mCCMap) e = -1;
+  for (auto& e : mCCMap) e = -1;
   mChannelIO = parse_channel_io(id.channelIOStr);
   int nIn = 0, nOut = 0;
   for (auto [a, b] : mChannelIO) {
@@ -137,9 +137,12 @@ bool IPlugBase::RestorePreset(int idx) {
 void IPlugBase::SetParameterFromGUI(int idx, double normalizedValue) {
   IParam* p = GetParam(idx);
   if (!p) return;
-  critical_section_guard lock(mMutex);
-  p->SetNormalized(normalizedValue);
-  OnParamChange(idx);
+  {
+    critical_section_guard lock(mMutex);
+    p->SetNormalized(normalizedValue);
+    OnParamChange(idx);
+  }
+  // Outside the lock: a host may answer on this thread and call back in.
   BeginInformHostOfParamChange(idx);
   InformHostOfParamChange(idx, p->GetNormalized());
   EndInformHostOfParamChange(idx);

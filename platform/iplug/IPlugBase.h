@@ -1,6 +1,7 @@
 #pragma once
 // The kit's plug-in base: identity, parameters, presets and their chunks, channels, the
 // controller map, the re-entrant plug-in lock, and the hooks an API class and a product implement.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -95,7 +96,7 @@ class IPlugBase {
 
   // ---- presets and state ----
   int NPresets() const { return static_cast<int>(mPresets.size()); }
-  int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
+  int GetCurrentPresetIdx() const { return mCurrentPresetIdx.load(std::memory_order_relaxed); }
   const char* GetPresetName(int idx) const;
   const IPreset* GetPreset(int idx) const;
   // Fills the first unfilled preset with the named values; every other parameter holds the marker.
@@ -126,6 +127,8 @@ class IPlugBase {
   virtual void CloseOverlays() = 0;
 
   // ---- host notifications; each API class implements them ----
+  // Any thread may call them: an API class whose host wants them on its user-interface thread
+  // posts them and delivers them from there.
   virtual void BeginInformHostOfParamChange(int idx) {}
   virtual void InformHostOfParamChange(int idx, double normalizedValue) {}
   virtual void EndInformHostOfParamChange(int idx) {}
@@ -154,7 +157,8 @@ class IPlugBase {
   void AttachGraphics(IGraphics* graphics) { mGraphics.reset(graphics); }
   virtual void RedrawParamControls() {}
 
-  int mCCMap[kCCMapSize];
+  // Read by the host's user-interface thread while the audio thread assigns controllers.
+  std::atomic<int> mCCMap[kCCMapSize];
 
   // The plug-in lock: guards every change of plug-in state. Re-entrant.
   critical_section mMutex;
@@ -165,7 +169,7 @@ class IPlugBase {
   std::vector<IPreset> mPresets;
   std::vector<bool> mInConnected, mOutConnected;
   std::vector<std::pair<int, int>> mChannelIO;
-  int mCurrentPresetIdx = 0;
+  std::atomic<int> mCurrentPresetIdx{0};  // the host reads it from its user-interface thread
   double mSampleRate = 96000;
   int mBlockSize = 0;
   bool mIsBypassed = false;

@@ -1,10 +1,23 @@
 #pragma once
 // The VST3 API class: the kit core presented to a VST3 host as one object that is component,
 // audio processor and edit controller, with unit information and MIDI mapping.
+//
+// Files by role: IPlugVST3.cpp (life, host notifications, kit operations),
+// IPlugVST3Processor.cpp (buses, setup, process), IPlugVST3Controller.cpp (parameters, units,
+// programs, MIDI mapping, state).
+//
+// Threads. The host calls the controller and component faces from its user-interface thread,
+// often under its own locks, and process() from its audio thread. Restart requests and edit
+// notifications are posted to mOutbox from any thread; they reach the host only on the
+// user-interface thread, holding no plug-in lock and never from inside setActive,
+// setupProcessing, getState or setState (DeliverHostNotifications). A value the host itself
+// sent is never sent back as an edit.
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "IPlugBase.h"
+#include "host_outbox.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -18,22 +31,26 @@ class IPlugVST3View;
 
 namespace vst3_faces {
 
-// IComponent and IEditController share the names getState and setState; the component's
-// answer "not implemented" while the controller's carry the state.
+// IComponent and IEditController share the names getState and setState; both faces carry the
+// same state, so a host that keeps either one restores everything.
 class component : public Steinberg::Vst::IComponent {
  public:
-  Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream*) final { return Steinberg::kNotImplemented; }
-  Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream*) final { return Steinberg::kNotImplemented; }
+  Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) final { return ReadState(state); }
+  Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) final { return WriteState(state); }
+
+ protected:
+  virtual Steinberg::tresult ReadState(Steinberg::IBStream* state) = 0;
+  virtual Steinberg::tresult WriteState(Steinberg::IBStream* state) = 0;
 };
 
 class controller : public Steinberg::Vst::EditController {
  public:
-  Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) final { return SetControllerState(state); }
-  Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) final { return GetControllerState(state); }
+  Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) final { return ReadState(state); }
+  Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) final { return WriteState(state); }
 
  protected:
-  virtual Steinberg::tresult SetControllerState(Steinberg::IBStream* state) = 0;
-  virtual Steinberg::tresult GetControllerState(Steinberg::IBStream* state) = 0;
+  virtual Steinberg::tresult ReadState(Steinberg::IBStream* state) = 0;
+  virtual Steinberg::tresult WriteState(Steinberg::IBStream* state) = 0;
 };
 
 }  // namespace vst3_faces
@@ -54,14 +71,18 @@ class IPlugVST3 : public IPlugBase,
   static constexpr ParamID kPitchBendId = 0x70697462;  // 'pitb'
   static constexpr ParamID kModWheelId = 0x6D6F6477;   // 'modw'
 
+  // Sample rates outside this range would overflow the render's integer positions.
+  static constexpr double kMinSampleRate = 8000;
+  static constexpr double kMaxSampleRate = 1000000;
+
   explicit IPlugVST3(const plug_identity& id);
   ~IPlugVST3() override;
 
-  // ---- IPluginBase ----
+  // ---- IPluginBase (UI thread) ----
   tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
   tresult PLUGIN_API terminate() override;
 
-  // ---- IComponent ----
+  // ---- IComponent (UI thread; setActive under the host's lock) ----
   tresult PLUGIN_API getControllerClassId(Steinberg::TUID classId) override;
   tresult PLUGIN_API setIoMode(Steinberg::Vst::IoMode mode) override;
   Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
@@ -72,7 +93,7 @@ class IPlugVST3 : public IPlugBase,
                                  Steinberg::int32 index, Steinberg::TBool state) override;
   tresult PLUGIN_API setActive(Steinberg::TBool state) override;
 
-  // ---- IAudioProcessor ----
+  // ---- IAudioProcessor (setupProcessing under the host's lock; process on the audio thread) ----
   tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
                                         Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts) override;
   tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
@@ -84,8 +105,9 @@ class IPlugVST3 : public IPlugBase,
   tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
   Steinberg::uint32 PLUGIN_API getTailSamples() override;
 
-  // ---- IEditController ----
+  // ---- IEditController (UI thread) ----
   tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+  tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
   Steinberg::int32 PLUGIN_API getParameterCount() override;
   tresult PLUGIN_API getParameterInfo(Steinberg::int32 index, Steinberg::Vst::ParameterInfo& info) override;
   tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue valueNormalized, Steinberg::Vst::String128 string) override;
@@ -97,7 +119,7 @@ class IPlugVST3 : public IPlugBase,
   tresult PLUGIN_API openHelp(Steinberg::TBool onlyCheck) override;
   tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
 
-  // ---- IUnitInfo ----
+  // ---- IUnitInfo (UI thread) ----
   Steinberg::int32 PLUGIN_API getUnitCount() override;
   tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
   Steinberg::int32 PLUGIN_API getProgramListCount() override;
@@ -117,11 +139,11 @@ class IPlugVST3 : public IPlugBase,
   tresult PLUGIN_API setUnitProgramData(Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
                                         Steinberg::IBStream* data) override;
 
-  // ---- IMidiMapping ----
+  // ---- IMidiMapping (UI thread) ----
   tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                  Steinberg::Vst::CtrlNumber midiControllerNumber, ParamID& id) override;
 
-  // ---- kit operations this API class provides ----
+  // ---- kit operations this API class provides (any thread: they post) ----
   void BeginInformHostOfParamChange(int idx) override;
   void InformHostOfParamChange(int idx, double normalizedValue) override;
   void EndInformHostOfParamChange(int idx) override;
@@ -135,40 +157,55 @@ class IPlugVST3 : public IPlugBase,
   void PopupHostContextMenuForParam(int paramIdx, int x, int y);
   void ResizeGraphics(int width, int height);
 
-  // Views register and leave.
+  // Views register and leave (UI thread).
   void AddView(IPlugVST3View* view);
   void RemoveView(IPlugVST3View* view);
-  // Restart requests that came from the audio thread go to the host from here.
-  void DeliverPendingRestart();
+  // The host's run-loop timer: this is the user-interface thread; deliver what was posted.
+  void OnUIThreadTick();
+  // Hands the host what was posted, when this thread may call the host now; else nothing.
+  void DeliverHostNotifications();
 
   OBJ_METHODS(IPlugVST3, Steinberg::Vst::EditController)
   tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
   REFCOUNT_METHODS(Steinberg::Vst::EditController)
 
  protected:
-  bool mRestartRequested = false;
-  Steinberg::Vst::ProcessContext mProcessContext{};
-  Steinberg::Vst::ProcessSetup mProcessSetup{};
-  std::vector<IPlugVST3View*> mViews;
+  // Controller parameters of the next block are dropped after a restart request (atomic: set
+  // from any thread, cleared by process).
+  std::atomic<bool> mRestartRequested{false};
+  Steinberg::Vst::ProcessContext mProcessContext{};  // written by process, read by the transport poll
+  Steinberg::Vst::ProcessSetup mProcessSetup{};       // under the plug-in lock
+  std::vector<IPlugVST3View*> mViews;                 // UI thread
 
  private:
-  tresult SetControllerState(Steinberg::IBStream* state) override;
-  tresult GetControllerState(Steinberg::IBStream* state) override;
+  tresult ReadState(Steinberg::IBStream* state) override;
+  tresult WriteState(Steinberg::IBStream* state) override;
+  // Posts a restart for the host; process drops the controller parameters of its next block.
   void RequestRestart(Steinberg::int32 flags);
+  void PostEdit(int idx);
+  bool MayCallHost() const;
   void AddOutputBus(int channels);
+  void AddParameters();
+  // The steps of process().
+  void HandleParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+  void HandleControllerParameter(ParamID id, double value);
+  void HandleEvents(Steinberg::Vst::IEventList* events);
+  void ConnectOutputs(Steinberg::Vst::ProcessData& data, void* host[2]);
   // Renders nFrames into the host's buffers in pieces of at most the block size.
   void RenderAudio(Steinberg::Vst::ProcessData& data);
-  void HandleParameterChanges(Steinberg::Vst::IParameterChanges* changes);
-  void HandleEvents(Steinberg::Vst::IEventList* events);
 
   Steinberg::Vst::BusList mAudioOutputs;
   Steinberg::Vst::BusList mEventInputs;
   int mHostId = -1;
-  // Last values of the three controller parameters (pitch bend rests at the centre).
-  double mSustainValue = 0, mPitchBendValue = 0.5, mModWheelValue = 0;
-  std::atomic<Steinberg::int32> mPendingRestartFlags{0};
+  // Last values of the three controller parameters (pitch bend rests at the centre); written by
+  // process, read by the host's user-interface thread.
+  std::atomic<double> mSustainValue{0}, mPitchBendValue{0.5}, mModWheelValue{0};
   std::vector<double> mScratch[2];
-  std::vector<float> mFloatScratch;
+
+  host_outbox mOutbox;
+  std::atomic<bool> mHasHandler{false};
+  std::atomic<std::thread::id> mUIThread{};  // the thread of initialize and of the run-loop timer
+  bool mDelivering = false;                  // UI thread: a host call-back must not deliver again
 };
 
 // Channel count to VST3 speaker arrangement.

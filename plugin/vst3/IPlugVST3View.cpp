@@ -78,8 +78,8 @@ void PLUGIN_API IPlugVST3View::onFDIsSet(Linux::FileDescriptor) {
 }
 
 void PLUGIN_API IPlugVST3View::onTimer() {
-  // The user-interface thread's tick: hand the host what the audio thread asked for.
-  if (mPlug) mPlug->DeliverPendingRestart();
+  // The user-interface thread's tick: hand the host what the audio thread posted.
+  if (mPlug) mPlug->OnUIThreadTick();
 }
 
 bool IPlugVST3View::RequestResize(int width, int height) {

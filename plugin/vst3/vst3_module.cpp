@@ -31,9 +31,12 @@ void copy_text16(char16* dst, size_t size, const char* src) {
 void* module_handle = nullptr;
 
 class varnix_factory;
-std::atomic<varnix_factory*> the_factory{nullptr};
+// The one factory; GetPluginFactory and the last release meet under factory_mutex, so a host
+// never gets a factory that is being deleted.
+varnix_factory* the_factory = nullptr;
+std::mutex factory_mutex;
 
-class varnix_factory : public IPluginFactory3 {
+class varnix_factory final : public IPluginFactory3 {
  public:
   varnix_factory() {
     copy_text(factory_info.vendor, sizeof factory_info.vendor, varnix_identity::kMfrName);
@@ -52,11 +55,12 @@ class varnix_factory : public IPluginFactory3 {
   }
   uint32 PLUGIN_API addRef() override { return ++refs; }
   uint32 PLUGIN_API release() override {
+    std::unique_lock<std::mutex> g(factory_mutex);
     const uint32 left = --refs;
     if (left == 0) {
       // The host let the factory go: the next GetPluginFactory makes a new one.
-      varnix_factory* self = this;
-      the_factory.compare_exchange_strong(self, nullptr);
+      if (the_factory == this) the_factory = nullptr;
+      g.unlock();
       delete this;
     }
     return left;
@@ -80,7 +84,7 @@ class varnix_factory : public IPluginFactory3 {
 
   tresult PLUGIN_API getClassInfo2(int32 index, PClassInfo2* info) override {
     if (index != 0 || !info) return kInvalidArgument;
-    std::memset(info, 0, sizeof *info);
+    *info = PClassInfo2();
     std::memcpy(info->cid, kClassId, sizeof(TUID));
     info->cardinality = PClassInfo::kManyInstances;
     copy_text(info->category, sizeof info->category, kVstAudioEffectClass);
@@ -94,7 +98,7 @@ class varnix_factory : public IPluginFactory3 {
 
   tresult PLUGIN_API getClassInfoUnicode(int32 index, PClassInfoW* info) override {
     if (index != 0 || !info) return kInvalidArgument;
-    std::memset(info, 0, sizeof *info);
+    *info = PClassInfoW();
     std::memcpy(info->cid, kClassId, sizeof(TUID));
     info->cardinality = PClassInfo::kManyInstances;
     copy_text(info->category, sizeof info->category, kVstAudioEffectClass);
@@ -133,8 +137,6 @@ class varnix_factory : public IPluginFactory3 {
   PFactoryInfo factory_info{};
 };
 
-std::mutex factory_mutex;
-
 }  // namespace
 
 extern "C" {
@@ -142,7 +144,7 @@ extern "C" {
 SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() {
   try {
     std::lock_guard<std::mutex> g(factory_mutex);
-    if (varnix_factory* f = the_factory.load()) {
+    if (varnix_factory* f = the_factory) {
       f->addRef();
       return f;
     }

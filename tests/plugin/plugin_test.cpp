@@ -136,6 +136,7 @@ TEST_F(PluginTest, DataFolderFromTheRegistry) {
       {"machine key when the user key is missing", "", section + "Path=/opt/m\n", "/opt/m/DATA/"},
       {"user key without Path hides the machine key", section + "X=1\n", section + "Path=/opt/m\n", def},
       {"a number is no path", section + "Path=dword:10\n", "", def},
+      {"an empty path is no path (not the host's working folder)", section + "Path=\n", "", def},
       {"too long for the path buffers", section + "Path=/" + std::string(1200, 'a') + "\n", "", def},
       {"no key at all", "", "", def},
   };
@@ -148,9 +149,11 @@ TEST_F(PluginTest, HookAnswers) {
     double x;
     int idx;
   };
-  for (preset_row r : {preset_row{0.0499, 0}, {0.05, 1}, {9.0 / 14, 9}, {0.8999, 12}, {0.9, 13}, {1.0, 13}})
+  // Hosts send program i of 14 as i / 13; values between go to the nearest program.
+  for (preset_row r : {preset_row{0.0, 0}, {0.5 / 13 - 1e-9, 0}, {0.5 / 13, 1}, {9.4 / 13, 9}, {12.6 / 13, 13},
+                       {1.0, 13}, {-0.5, 0}, {1.5, 13}})
     EXPECT_EQ(plug->PresetIdxFromNormalized(r.x), r.idx) << r.x;
-  for (int i = 0; i < 14; ++i) EXPECT_EQ(plug->PresetIdxFromNormalized(i / 14.0), i);
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(plug->PresetIdxFromNormalized(i / 13.0), i);
 
   plug->GetParam(kMaxHarmonicMix)->Set(100);
   EXPECT_FALSE(plug->AcceptParamChange(kMinHarmonicMix, 0.86));

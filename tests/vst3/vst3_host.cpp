@@ -107,6 +107,13 @@ bool module::Load(const std::string& bundle_dir, std::string* error) {
   return true;
 }
 
+bool module::AcquireFactory() {
+  using factory_fn = IPluginFactory* (*)();
+  auto get = reinterpret_cast<factory_fn>(Symbol("GetPluginFactory"));
+  factory_ = get ? IPtr<IPluginFactory>(get(), false) : nullptr;
+  return factory_ != nullptr;
+}
+
 bool module::Unload(std::string* error) {
   bool ok = true;
   factory_ = nullptr;
@@ -147,20 +154,50 @@ tresult host_application::queryInterface(const TUID iid, void** obj) {
 
 // ---- component handler ----
 
+void component_handler::Record(callback_record r) {
+  r.thread = std::this_thread::get_id();
+  r.under_host_lock = host_lock && host_lock->HeldByCurrentThread();
+  r.plugin_locked = plugin_lock_probe && !plugin_lock_probe();
+  std::lock_guard<std::mutex> g(log_mutex);
+  log.push_back(r);
+  if (r.kind == callback_record::restart)
+    restarts.push_back(r.flags);
+  else
+    edits.push_back({static_cast<edit_call::kind_t>(r.kind), r.id, r.value});
+}
+
+std::vector<callback_record> component_handler::Log() const {
+  std::lock_guard<std::mutex> g(log_mutex);
+  return log;
+}
+
+void component_handler::ClearLog() {
+  std::lock_guard<std::mutex> g(log_mutex);
+  log.clear();
+  edits.clear();
+  restarts.clear();
+}
+
 tresult component_handler::beginEdit(ParamID id) {
-  edits.push_back({edit_call::begin, id, 0});
+  Record({callback_record::begin, id, 0, 0, {}, false, false});
   return kResultOk;
 }
 tresult component_handler::performEdit(ParamID id, ParamValue value) {
-  edits.push_back({edit_call::perform, id, value});
+  Record({callback_record::perform, id, value, 0, {}, false, false});
   return kResultOk;
 }
 tresult component_handler::endEdit(ParamID id) {
-  edits.push_back({edit_call::end, id, 0});
+  Record({callback_record::end, id, 0, 0, {}, false, false});
   return kResultOk;
 }
 tresult component_handler::restartComponent(int32 flags) {
-  restarts.push_back(flags);
+  Record({callback_record::restart, 0, 0, flags, {}, false, false});
+  // A strict host applies a restart under its process lock. Taken by this very thread already,
+  // a real host would hang here; the record says so and the test goes on.
+  if (host_lock && !host_lock->HeldByCurrentThread()) {
+    host_lock->lock();
+    host_lock->unlock();
+  }
   return kResultOk;
 }
 tresult component_handler::queryInterface(const TUID iid, void** obj) {

@@ -4,8 +4,11 @@
 // process buffers, plug frame with a Linux run loop). Everything records what it was told.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pluginterfaces/base/ibstream.h"
@@ -70,6 +73,9 @@ class module {
   void* Symbol(const char* name) const;
   void* handle() const { return handle_; }
   Steinberg::IPluginFactory* factory() const { return factory_; }
+  // Lets go of the module's own factory reference (a host that keeps none), and takes one again.
+  void DropFactory() { factory_ = nullptr; }
+  bool AcquireFactory();
 
  private:
   void* handle_ = nullptr;
@@ -92,6 +98,37 @@ struct edit_call {
   double value;  // perform only
 };
 
+// The lock a strict host holds around setActive, setupProcessing, process, getState and setState,
+// as JUCE-based hosts do. It is not re-entrant: the host's restartComponent takes it again, so a
+// restart from inside one of those calls would hang a real host. Here it is recorded instead.
+class host_process_lock {
+ public:
+  void lock() {
+    m.lock();
+    owner = std::this_thread::get_id();
+  }
+  void unlock() {
+    owner = std::thread::id();
+    m.unlock();
+  }
+  bool HeldByCurrentThread() const { return owner.load() == std::this_thread::get_id(); }
+
+ private:
+  std::mutex m;
+  std::atomic<std::thread::id> owner{};
+};
+
+// One call from the plug-in to the host, with where it came from.
+struct callback_record {
+  enum kind_t { begin, perform, end, restart } kind;
+  Steinberg::Vst::ParamID id;  // edits
+  double value;                // perform
+  int32 flags;                 // restart
+  std::thread::id thread;
+  bool under_host_lock;  // the calling thread held the host's process lock (a real host hangs)
+  bool plugin_locked;    // the plug-in lock was held meanwhile: another thread could not get in
+};
+
 class component_handler final : public Steinberg::Vst::IComponentHandler {
  public:
   tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
@@ -101,8 +138,23 @@ class component_handler final : public Steinberg::Vst::IComponentHandler {
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
   VST3_HOST_REFCOUNT
 
+  // Copies, safe while the plug-in may still call in.
+  std::vector<callback_record> Log() const;
+  void ClearLog();
+
+  // What the handler records with each call. host_lock: the strict host's lock; a restart takes
+  // it as such a host does. plugin_lock_probe: asks from another thread whether the plug-in
+  // lock can be had (true: it can); it is given a second and then counted as held.
+  host_process_lock* host_lock = nullptr;
+  std::function<bool()> plugin_lock_probe;
+
   std::vector<edit_call> edits;
   std::vector<int32> restarts;
+
+ private:
+  void Record(callback_record r);
+  mutable std::mutex log_mutex;
+  std::vector<callback_record> log;
 };
 
 // A growable byte stream. write_limit caps the total size the stream takes: a write that

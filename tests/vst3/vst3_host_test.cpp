@@ -16,97 +16,15 @@
 #include <vector>
 
 #include "instrument_writer.h"
-#include "vst3_host.h"
+#include "vst3_fixture.h"
 
 #if VARNIX_TEST_X11
 #include <X11/Xlib.h>
 #endif
 
-using namespace Steinberg;
-using namespace Steinberg::Vst;
-using namespace vst3_host;
+using namespace vst3_test;
 
 namespace {
-
-constexpr ParamID kIdPreset = 0x70727374;     // 'prst'
-constexpr ParamID kIdSustain = 0x73757374;    // 'sust'
-constexpr ParamID kIdPitchBend = 0x70697462;  // 'pitb'
-constexpr ParamID kIdModWheel = 0x6D6F6477;   // 'modw'
-constexpr int kParams = 279;
-constexpr ParamID kNoteDetune = 11;
-constexpr ParamID kBendInterval = 13;
-
-const TUID kClassId = {0x0D, static_cast<char>(0xE7), static_cast<char>(0xAE), static_cast<char>(0xF2),
-                       static_cast<char>(0xDE), 0x00, 0x4E, 0x4F, 'Z', 'o', 'T', 'a', 'V', 'a', 'R', 'n'};
-
-// One bundle load and one generated instrument for the whole process: the plug-in keeps its
-// sample bank per process, as a host's would.
-class Vst3Environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "varnix-vst3-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root = tmpl;
-    // Nothing the plug-in writes may land in the real user folders.
-    setenv("XDG_DATA_HOME", (root + "/xdg-data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/xdg-config").c_str(), 1);
-    setenv("VARNIX_REGISTRY_DIR", (root + "/registry").c_str(), 1);
-    std::filesystem::create_directories(root + "/registry");
-    std::ofstream(root + "/registry/HKCU.ini")
-        << "[SOFTWARE\\ZORBIL TANQ\\varnix\\settings]\nPath=" << root << "/instrument\n";
-    std::string error;
-    if (!write_instrument(root + "/instrument/DATA/", Kit(), &error) || !bundle.Load(VARNIX_VST3_BUNDLE, &error)) {
-      // A failed set-up gets no tear-down: clean up here.
-      bundle.Unload();
-      RemoveRoot();
-      FAIL() << error;
-    }
-  }
-
-  void TearDown() override {
-    std::string error;
-    EXPECT_TRUE(bundle.Unload(&error)) << error;
-    RemoveRoot();
-  }
-
-  void RemoveRoot() {
-    std::error_code ec;
-    if (!root.empty()) std::filesystem::remove_all(root, ec);
-    root.clear();
-  }
-
-  // Plucked tones on three frets, with only the records a note-on reads; the pickup records
-  // last half a second so a pitch can be measured.
-  static instrument_spec Kit() {
-    namespace df = data_format;
-    instrument_spec kit;
-    kit.kind = instrument_spec::content::pluck;
-    kit.frets = 3;
-    kit.roles = instrument_spec::filled(false);
-    for (int r = 0; r < df::kRecordsPerPosition; ++r) {
-      double seconds = 0;
-      switch (df::kRecordRoles[r].slot) {
-        case 0: case 1: case 68: case 69: seconds = 0.5; break;
-        case 16: case 17: case 18: case 19: seconds = 0.15; break;
-        case 71: case 74: case 82: seconds = 0.3; break;
-        default: continue;
-      }
-      kit.roles[r] = true;
-      kit.role_samples[r] = static_cast<int>(seconds * df::kRecordingRate);
-    }
-    return kit;
-  }
-
-  std::string root;
-  module bundle;
-};
-
-Vst3Environment* const env =
-    static_cast<Vst3Environment*>(::testing::AddGlobalTestEnvironment(new Vst3Environment));
-
-IPluginFactory* factory() { return env->bundle.factory(); }
-
-std::string utf8(const char16* s) { return to_utf8(s); }
 
 // Fundamental of a steady tone in x[from, from + len), by normalised autocorrelation refined
 // with a parabola through the peak; 0 when no clear period exists between 40 and 1000 Hz.
@@ -167,88 +85,17 @@ bool all_written(const std::vector<double>& x) {
   return true;
 }
 
-// The state travels through the edit-controller face of the single object.
-std::vector<char> state_of(IEditController* controller, tresult* result = nullptr) {
-  IPtr<memory_stream> stream(new memory_stream, false);
-  const tresult r = controller->getState(stream);
-  if (result) *result = r;
-  return stream->data;
-}
-
-// An initialised instance with a host context and a component handler.
-class Vst3Plugin : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NE(factory(), nullptr);
-    ASSERT_TRUE(Open(plug));
-  }
-
-  bool Open(instance& p) {
-    if (!p.Create(factory(), kClassId)) return false;
-    EXPECT_NE(p.processor.get(), nullptr);
-    EXPECT_NE(p.controller.get(), nullptr);
-    if (!p.processor || !p.controller) return false;
-    EXPECT_EQ(p.component->initialize(host), kResultOk);
-    p.initialized = true;
-    EXPECT_EQ(p.controller->setComponentHandler(handler), kResultOk);
-    return true;
-  }
-
-  // Stereo output, the given sample size and block limit, active and processing.
-  void Start(instance& p, int32 sample_size = kSample32, int32 max_block = 512, double rate = 48000) {
-    SpeakerArrangement out = SpeakerArr::kStereo;
-    ASSERT_EQ(p.processor->setBusArrangements(nullptr, 0, &out, 1), kResultOk);
-    ProcessSetup setup{kRealtime, sample_size, max_block, rate};
-    ASSERT_EQ(p.processor->setupProcessing(setup), kResultOk);
-    p.ActivateDefaultBuses();
-    ASSERT_EQ(p.component->setActive(true), kResultOk);
-    p.active = true;
-    p.processor->setProcessing(true);  // may answer kNotImplemented
-    p.processing = true;
-  }
-
-  std::vector<double> Normalized(instance& p) {
-    std::vector<double> values;
-    for (int32 i = 0; i < p.controller->getParameterCount(); ++i) {
-      ParameterInfo info{};
-      p.controller->getParameterInfo(i, info);
-      values.push_back(p.controller->getParamNormalized(info.id));
-    }
-    return values;
-  }
-
-  // A quiet first block carries the changes so they are in place before the note; then the
-  // note (pitch 50, an open string of the generated instrument) and `blocks` more blocks.
-  std::vector<double> RenderNote(instance& p, int32 sample_size, std::vector<std::pair<ParamID, double>> changes,
-                                 int blocks, int note = 50) {
-    Start(p, sample_size);
-    process_buffers out(sample_size, 2, 48000);
-    IPtr<parameter_changes> first(new parameter_changes, false);
-    for (auto [id, v] : changes) first->Add(id, v);
-    EXPECT_EQ(out.Process(p.processor, 512, nullptr, first), kResultOk);
-    IPtr<event_list> events(new event_list, false);
-    events->NoteOn(note, 1.0f, 0);
-    EXPECT_EQ(out.Process(p.processor, 512, events), kResultOk);
-    for (int b = 0; b < blocks; ++b) EXPECT_EQ(out.Process(p.processor, 512), kResultOk);
-    return std::vector<double>(out.Channel(0).begin() + 512, out.Channel(0).end());
-  }
-
-  IPtr<host_application> host{new host_application, false};
-  IPtr<component_handler> handler{new component_handler, false};
-  instance plug;
-};
-
 }  // namespace
 
 TEST(Vst3Module, ExportsAndAnotherEntryExitPair) {
   ASSERT_NE(factory(), nullptr);
   for (const char* name : {"GetPluginFactory", "ModuleEntry", "ModuleExit", "InitDll", "ExitDll"})
-    EXPECT_NE(env->bundle.Symbol(name), nullptr) << name;
+    EXPECT_NE(bundle().Symbol(name), nullptr) << name;
 
   // A second load of the same file shares the image; its entry/exit pair must leave the
   // first load working.
   void* again = dlopen(module::LibraryPath(VARNIX_VST3_BUNDLE).c_str(), RTLD_LOCAL | RTLD_NOW);
-  ASSERT_EQ(again, env->bundle.handle());
+  ASSERT_EQ(again, bundle().handle());
   auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(again, "ModuleEntry"));
   auto exit = reinterpret_cast<bool (*)()>(dlsym(again, "ModuleExit"));
   ASSERT_TRUE(entry && exit);
@@ -263,7 +110,7 @@ TEST(Vst3Module, ExportsAndAnotherEntryExitPair) {
 TEST(Vst3Factory, FactoryAndClassInfo) {
   IPluginFactory* f = factory();
   ASSERT_NE(f, nullptr);
-  auto get = reinterpret_cast<IPluginFactory* (*)()>(env->bundle.Symbol("GetPluginFactory"));
+  auto get = reinterpret_cast<IPluginFactory* (*)()>(bundle().Symbol("GetPluginFactory"));
   IPluginFactory* second = get();
   EXPECT_EQ(second, f);
   if (second) second->release();
@@ -334,7 +181,7 @@ TEST_F(Vst3Plugin, ParametersInOrder) {
   };
   const int32 all = ~0, automate = ParameterInfo::kCanAutomate;
   const row rows[] = {
-      {0, kIdPreset, "Preset", 14, ParameterInfo::kIsProgramChange, all, -1},
+      {0, kIdPreset, "Preset", 13, ParameterInfo::kIsProgramChange, all, -1},  // 14 programs
       {1, 0, "Polyphony", -1, automate, automate, -1},
       {3, 2, "Pickup Control", -1, 0, automate, -1},
       {10, 9, "Note Attack", -1, automate, automate, -1},
@@ -560,9 +407,9 @@ TEST_F(Vst3Plugin, HostPresetChangeSelectsThePreset) {
   for (const row& r : {row{2, 1.0, 0.0}, row{1, 0.0, 1.0 / 11}, row{0, 5.0 / 63, 1.0 / 11}}) {
     SCOPED_TRACE(r.preset);
     IPtr<parameter_changes> changes(new parameter_changes, false);
-    changes->Add(kIdPreset, r.preset / 14.0);
+    changes->Add(kIdPreset, r.preset / 13.0);
     ASSERT_EQ(out.Process(plug.processor, 256, nullptr, changes), kResultOk);
-    EXPECT_NEAR(plug.controller->getParamNormalized(kIdPreset), r.preset / 14.0, 1e-9);
+    EXPECT_NEAR(plug.controller->getParamNormalized(kIdPreset), r.preset / 13.0, 1e-9);
     EXPECT_NEAR(plug.controller->getParamNormalized(0), r.polyphony, 1e-9);
     EXPECT_NEAR(plug.controller->getParamNormalized(kBendInterval), r.interval, 1e-9);
   }

@@ -1,0 +1,284 @@
+// The processor side of the VST3 API class: buses, arrangements, setup, activation and the
+// steps of process().
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "IPlugVST3.h"
+#include "IPlugVST3Parameter.h"
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using vst3_text::to_string128;
+
+namespace {
+
+constexpr int kMaxScratch = 1 << 16;  // frames rendered at once, whatever block size a host claims
+
+int bit_count(SpeakerArrangement arr) {
+  int n = 0;
+  for (; arr; arr &= arr - 1) ++n;
+  return n;
+}
+
+uint8_t controller_byte(double v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v * 127), 0, 127)); }
+
+}  // namespace
+
+void IPlugVST3::AddOutputBus(int channels) {
+  char name[32];
+  std::snprintf(name, sizeof name, "Output %i", static_cast<int>(mAudioOutputs.size()) + 1);
+  String128 wide;
+  to_string128(name, wide);
+  mAudioOutputs.push_back(owned(new AudioBus(wide, kMain, BusInfo::kDefaultActive, GetSpeakerArrangementForChannels(channels))));
+}
+
+// ---- buses ----
+
+tresult PLUGIN_API IPlugVST3::getControllerClassId(TUID) { return kNotImplemented; }
+tresult PLUGIN_API IPlugVST3::setIoMode(IoMode) { return kNotImplemented; }
+tresult PLUGIN_API IPlugVST3::getRoutingInfo(RoutingInfo&, RoutingInfo&) { return kNotImplemented; }
+
+int32 PLUGIN_API IPlugVST3::getBusCount(MediaType type, BusDirection dir) {
+  if (type == kAudio && dir == kOutput) return static_cast<int32>(mAudioOutputs.size());
+  if (type == kEvent && dir == kInput) return static_cast<int32>(mEventInputs.size());
+  return 0;
+}
+
+tresult PLUGIN_API IPlugVST3::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& info) {
+  BusList* list = (type == kAudio && dir == kOutput) ? &mAudioOutputs
+                  : (type == kEvent && dir == kInput) ? &mEventInputs
+                                                      : nullptr;
+  if (!list || index < 0 || index >= static_cast<int32>(list->size())) return kInvalidArgument;
+  info.mediaType = type;
+  info.direction = dir;
+  return list->at(static_cast<size_t>(index))->getInfo(info) ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int32 index, TBool state) {
+  BusList* list = (type == kAudio && dir == kOutput) ? &mAudioOutputs
+                  : (type == kEvent && dir == kInput) ? &mEventInputs
+                                                      : nullptr;
+  if (!list || index < 0 || index >= static_cast<int32>(list->size())) return kInvalidArgument;
+  list->at(static_cast<size_t>(index))->setActive(state);
+  return kResultTrue;
+}
+
+tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                                 int32 numOuts) {
+  try {
+    for (int i = 0; i < NInChannels(); ++i) mInConnected[static_cast<size_t>(i)] = false;
+    SetOutputChannelConnections(0, NOutChannels(), false);
+    const int ins = (numIns >= 1 && inputs) ? bit_count(inputs[0]) : 0;
+    const int outs = (numOuts >= 1 && outputs) ? bit_count(outputs[0]) : 0;
+    if (!LegalIO(ins, outs)) return kResultFalse;
+    // One output bus and no audio input is all this instrument has.
+    if (numOuts != static_cast<int32>(mAudioOutputs.size()) || numIns > 1) return kResultFalse;
+    if (!mAudioOutputs.empty()) {
+      auto* bus = static_cast<AudioBus*>(mAudioOutputs.at(0).get());
+      if (bit_count(bus->getArrangement()) != outs) {
+        mAudioOutputs.erase(mAudioOutputs.begin());
+        String128 name;
+        to_string128("Output", name);
+        mAudioOutputs.insert(mAudioOutputs.begin(),
+                             owned(new AudioBus(name, kMain, BusInfo::kDefaultActive, GetSpeakerArrangementForChannels(outs))));
+      }
+    }
+    // The arrangement was accepted: say so.
+    return kResultOk;
+  } catch (...) {
+    return kResultFalse;
+  }
+}
+
+tresult PLUGIN_API IPlugVST3::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) {
+  if (dir != kOutput || index < 0 || index >= static_cast<int32>(mAudioOutputs.size())) return kInvalidArgument;
+  arr = static_cast<AudioBus*>(mAudioOutputs.at(static_cast<size_t>(index)).get())->getArrangement();
+  return kResultTrue;
+}
+
+tresult PLUGIN_API IPlugVST3::canProcessSampleSize(int32 size) {
+  return (size == kSample32 || size == kSample64) ? kResultOk : kResultFalse;
+}
+
+uint32 PLUGIN_API IPlugVST3::getLatencySamples() { return static_cast<uint32>(std::max(GetLatency(), 0)); }
+uint32 PLUGIN_API IPlugVST3::getTailSamples() { return 0; }
+tresult PLUGIN_API IPlugVST3::setProcessing(TBool) { return kNotImplemented; }
+
+// ---- activation and setup: hosts call these under their own process lock ----
+
+tresult PLUGIN_API IPlugVST3::setActive(TBool) {
+  host_locked_call scope;
+  critical_section_guard lock(mMutex);
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
+  host_locked_call scope;
+  if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64) return kResultFalse;
+  if (!(setup.sampleRate >= kMinSampleRate && setup.sampleRate <= kMaxSampleRate)) return kResultFalse;
+  try {
+    {
+      critical_section_guard lock(mMutex);
+      SetSampleRate(setup.sampleRate);
+      SetBypassed(false);
+      const int block = std::clamp<int>(setup.maxSamplesPerBlock, 0, kMaxScratch);
+      SetBlockSize(block);
+      for (auto& s : mScratch) s.assign(static_cast<size_t>(block), 0.0);
+      mProcessSetup = setup;
+    }
+    Reset();
+    if (mHostId != 0 && mHasHandler) RequestRestart(kMidiCCAssignmentChanged);
+    return kResultOk;
+  } catch (...) {
+    return kResultFalse;
+  }
+}
+
+// ---- process ----
+
+tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
+  audio_thread_scope audio;
+  critical_section_guard lock(mMutex);
+  try {
+    if (data.processContext) mProcessContext = *data.processContext;
+    HandleParameterChanges(data.inputParameterChanges);
+    mRestartRequested = false;
+    HandleEvents(data.inputEvents);
+    RenderAudio(data);
+  } catch (...) {
+    // The host's audio thread never sees an exception.
+  }
+  return kResultOk;
+}
+
+void IPlugVST3::HandleParameterChanges(IParameterChanges* changes) {
+  if (!changes) return;
+  bool preset_changed = false;
+  const int32 n = changes->getParameterCount();
+  for (int32 i = 0; i < n; ++i) {
+    IParamValueQueue* queue = changes->getParameterData(i);
+    if (!queue) continue;
+    const int32 points = queue->getPointCount();
+    int32 offset = 0;
+    ParamValue v = 0;
+    if (points <= 0 || queue->getPoint(points - 1, offset, v) != kResultOk || !std::isfinite(v)) continue;
+    v = std::clamp(v, 0.0, 1.0);
+    const ParamID id = queue->getParameterId();
+    if (id == kPresetId) {
+      RestorePreset(PresetIdxFromNormalized(v));
+      preset_changed = true;
+    } else if (id == kModWheelId || id == kSustainId || id == kPitchBendId) {
+      // Values the host sends back after re-reading the parameters are not played.
+      if (preset_changed || mRestartRequested) continue;
+      HandleControllerParameter(id, v);
+    } else if (id < static_cast<ParamID>(NParams())) {
+      const int idx = static_cast<int>(id);
+      if (!AcceptParamChange(idx, v)) continue;
+      host_value_scope host_value(idx);
+      GetParam(idx)->SetNormalized(v);
+      if (IGraphics* gui = GetGUI()) gui->SetParameterFromPlug(idx, v, true);
+      OnParamChange(idx);
+    }
+  }
+}
+
+// The three controller parameters become the MIDI the engine understands.
+void IPlugVST3::HandleControllerParameter(ParamID id, double v) {
+  IMidiMsg msg;
+  if (id == kModWheelId) {
+    mModWheelValue = v;
+    msg = IMidiMsg(0, 0xB0, 1, controller_byte(v));
+  } else if (id == kSustainId) {
+    mSustainValue = v;
+    msg = IMidiMsg(0, 0xB0, 64, controller_byte(v));
+  } else {
+    mPitchBendValue = v;
+    const int b = std::clamp(8192 + static_cast<int>(v * 8192), 0, 16383);
+    msg = IMidiMsg(0, 0xE0, static_cast<uint8_t>(b & 0x7F), static_cast<uint8_t>(b >> 7), 0);
+  }
+  ProcessMidiMsg(&msg);
+}
+
+void IPlugVST3::HandleEvents(IEventList* events) {
+  if (!events || !DoesMIDI()) return;
+  const int32 n = events->getEventCount();
+  for (int32 i = 0; i < n; ++i) {
+    Event e{};
+    if (events->getEvent(i, e) != kResultOk) continue;
+    const int offset = std::max(0, e.sampleOffset);
+    if (e.type == Event::kNoteOnEvent) {
+      const auto& on = e.noteOn;
+      if (on.pitch < 0 || on.pitch > 127) continue;
+      // The nearest step, and never 0: a soft note must not turn into a note-off.
+      const float vel = std::isfinite(on.velocity) ? on.velocity : 0.0f;
+      const int velocity = std::clamp(static_cast<int>(std::lround(vel * 127.0)), 1, 127);
+      IMidiMsg msg(offset, static_cast<uint8_t>(0x90 | (on.channel & 0x0F)), static_cast<uint8_t>(on.pitch),
+                   static_cast<uint8_t>(velocity));
+      ProcessMidiMsg(&msg);
+    } else if (e.type == Event::kNoteOffEvent) {
+      const auto& off = e.noteOff;
+      if (off.pitch < 0 || off.pitch > 127) continue;
+      IMidiMsg msg(offset, static_cast<uint8_t>(0x80 | (off.channel & 0x0F)), static_cast<uint8_t>(off.pitch), 0);
+      ProcessMidiMsg(&msg);
+    }
+  }
+}
+
+// Each bus's channels take the next kit output channels; host[c] is where kit channel c goes
+// (null: unconnected). Every host channel starts silent, so channels the kit does not write stay quiet.
+void IPlugVST3::ConnectOutputs(ProcessData& data, void* host[2]) {
+  const int frames = data.numSamples;
+  const bool doubles = data.symbolicSampleSize == kSample64;
+  int kit = 0;
+  for (int32 b = 0; b < data.numOutputs; ++b) {
+    AudioBusBuffers& bus = data.outputs[b];
+    bus.silenceFlags = 0;
+    const bool active = b < static_cast<int32>(mAudioOutputs.size()) && mAudioOutputs.at(static_cast<size_t>(b))->isActive();
+    void** channels = doubles ? reinterpret_cast<void**>(bus.channelBuffers64) : reinterpret_cast<void**>(bus.channelBuffers32);
+    for (int32 c = 0; c < bus.numChannels; ++c) {
+      void* buffer = channels ? channels[c] : nullptr;
+      if (buffer) {
+        if (doubles)
+          std::fill_n(static_cast<double*>(buffer), frames, 0.0);
+        else
+          std::fill_n(static_cast<float*>(buffer), frames, 0.0f);
+      }
+      if (kit < 2 && kit < NOutChannels()) host[kit++] = active ? buffer : nullptr;
+    }
+  }
+  for (int c = 0; c < NOutChannels() && c < 2; ++c) mOutConnected[static_cast<size_t>(c)] = host[c] != nullptr;
+}
+
+void IPlugVST3::RenderAudio(ProcessData& data) {
+  const int frames = data.numSamples;
+  if (frames <= 0 || !data.outputs) return;
+  void* host[2] = {nullptr, nullptr};
+  ConnectOutputs(data, host);
+
+  const int block = static_cast<int>(mScratch[0].size());
+  if (block == 0 || GetIsBypassed() || (data.symbolicSampleSize != kSample32 && data.symbolicSampleSize != kSample64))
+    return;  // before setupProcessing, bypassed, or an unknown sample size: silence
+
+  for (int done = 0; done < frames;) {
+    const int n = std::min(block, frames - done);
+    double* outs[2];
+    for (int c = 0; c < 2; ++c) {
+      if (data.symbolicSampleSize == kSample64 && host[c])
+        outs[c] = static_cast<double*>(host[c]) + done;
+      else
+        outs[c] = mScratch[c].data();
+    }
+    ProcessDoubleReplacing(nullptr, outs, n);
+    if (data.symbolicSampleSize == kSample32) {
+      for (int c = 0; c < 2; ++c)
+        if (host[c]) {
+          float* dst = static_cast<float*>(host[c]) + done;
+          for (int i = 0; i < n; ++i) dst[i] = static_cast<float>(mScratch[c][static_cast<size_t>(i)]);
+        }
+    }
+    done += n;
+  }
+}

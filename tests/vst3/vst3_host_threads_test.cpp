@@ -1,0 +1,382 @@
+// The plug-in as a strict host sees it: programs selected as i / (N - 1), the values the host
+// reads back, and where every call back into the host comes from. The host drives the
+// plug-in from its user-interface thread (the test's thread) and an audio thread at once,
+// holds a non-re-entrant process lock around setActive, setupProcessing, process, getState and
+// setState, and records the thread and the locks of every callback.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "vst3_fixture.h"
+
+using namespace vst3_test;
+
+namespace {
+
+constexpr ParamID kGain = 21;
+constexpr ParamID kUIPreset = 32;
+constexpr ParamID kVelocityPreset = 33;
+constexpr int kPrograms = 14;
+
+double plain_at(const std::vector<char>& state, int idx) {
+  double v = 0;
+  std::memcpy(&v, state.data() + 8 * idx, sizeof v);
+  return v;
+}
+
+bool has_flag(const std::vector<int32>& restarts, int32 flag) {
+  for (int32 f : restarts)
+    if (f & flag) return true;
+  return false;
+}
+
+class Vst3HostContract : public Vst3Plugin {
+ protected:
+  void TearDown() override {
+    handler->plugin_lock_probe = nullptr;
+    if (prober.joinable()) {
+      {
+        std::lock_guard<std::mutex> g(probe_mutex);
+        probe_stop = true;
+      }
+      probe_cv.notify_all();
+      prober.join();
+    }
+  }
+
+  // A block of `frames` with these parameter changes, under the host's process lock.
+  void Block(process_buffers& out, std::vector<std::pair<ParamID, double>> changes, event_list* events = nullptr,
+             int32 frames = 256) {
+    IPtr<parameter_changes> c(new parameter_changes, false);
+    for (auto [id, v] : changes) c->Add(id, v);
+    std::lock_guard<host_process_lock> g(host_lock);
+    EXPECT_EQ(out.Process(plug.processor, frames, events, c), kResultOk);
+  }
+
+  std::vector<char> LockedState(instance& p) {
+    std::lock_guard<host_process_lock> g(host_lock);
+    return state_of(p.controller);
+  }
+
+  tresult LockedSetState(instance& p, const std::vector<char>& bytes, bool component_face = false) {
+    IPtr<memory_stream> s(new memory_stream(bytes), false);
+    std::lock_guard<host_process_lock> g(host_lock);
+    return component_face ? p.component->setState(s) : p.controller->setState(s);
+  }
+
+  // Whether another thread can take the plug-in lock now: a prober thread calls getState, which
+  // takes it. A second's wait counts as held.
+  bool PluginLockFree() {
+    std::unique_lock<std::mutex> g(probe_mutex);
+    if (!prober.joinable()) prober = std::thread([this] { Prober(); });
+    const long ticket = ++probe_requested;
+    probe_cv.notify_all();
+    return probe_cv.wait_for(g, std::chrono::seconds(1), [&] { return probe_served >= ticket; });
+  }
+
+  void Prober() {
+    IEditController* controller = plug.controller;
+    std::unique_lock<std::mutex> g(probe_mutex);
+    for (;;) {
+      probe_cv.wait(g, [&] { return probe_stop || probe_requested > probe_served; });
+      if (probe_stop) return;
+      const long ticket = probe_requested;
+      g.unlock();
+      IPtr<memory_stream> s(new memory_stream, false);
+      controller->getState(s);
+      g.lock();
+      probe_served = ticket;
+      probe_cv.notify_all();
+    }
+  }
+
+  host_process_lock host_lock;
+  std::mutex probe_mutex;
+  std::condition_variable probe_cv;
+  long probe_requested = 0, probe_served = 0;
+  bool probe_stop = false;
+  std::thread prober;
+};
+
+}  // namespace
+
+TEST_F(Vst3HostContract, ProgramISentAsIOverThirteenSelectsPresetI) {
+  Start(plug);
+  process_buffers out(kSample32, 2, 48000);
+  ParameterInfo info{};
+  ASSERT_EQ(plug.controller->getParameterInfo(0, info), kResultOk);
+  ASSERT_EQ(info.id, kIdPreset);
+  EXPECT_EQ(info.stepCount, kPrograms - 1);
+  // Each factory preset names its own index in "UI Preset"; the last one, the custom preset,
+  // loads nothing.
+  for (int i : {3, 0, 9, 10, 11, 12, 13, 1, 2, 4, 5, 6, 7, 8}) {
+    SCOPED_TRACE(i);
+    Block(out, {{kIdPreset, i / 13.0}});
+    EXPECT_NEAR(plug.controller->getParamNormalized(kIdPreset), i / 13.0, 1e-12);
+    String128 name{};
+    ASSERT_EQ(plug.units->getProgramName(kIdPreset, i, name), kResultOk);
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, i < 13 ? "[%02d]" : "<CUS", i);
+    EXPECT_EQ(utf8(name).substr(0, 4), prefix);
+    if (i < 13) {
+      EXPECT_EQ(std::lround(plain_at(LockedState(plug), kUIPreset)), i);
+    }
+  }
+}
+
+TEST_F(Vst3HostContract, HostReadsThePluginsValuesAfterInitializeAndAfterSetState) {
+  // After initialize the instance plays preset 0, not the table defaults it announced.
+  const std::vector<char> s0 = LockedState(plug);
+  for (ParamID id = 0; id < 275; ++id) {
+    SCOPED_TRACE(id);
+    EXPECT_NEAR(plug.controller->getParamNormalized(id), plug.controller->plainParamToNormalized(id, plain_at(s0, id)),
+                1e-12);
+  }
+  ParameterInfo polyphony{};
+  ASSERT_EQ(plug.controller->getParameterInfo(1, polyphony), kResultOk);
+  EXPECT_NE(plug.controller->getParamNormalized(0), polyphony.defaultNormalizedValue);
+  // ...and the host, once it has a handler, is told to read them again.
+  EXPECT_TRUE(has_flag(handler->restarts, kParamValuesChanged));
+
+  // A state from preset 3, restored under the host's lock: nothing reaches the host inside
+  // setState; the next call the host makes from its own thread brings the restart.
+  instance other;
+  ASSERT_TRUE(Open(other));
+  Start(other);
+  {
+    process_buffers out(kSample32, 2, 48000);
+    IPtr<parameter_changes> c(new parameter_changes, false);
+    c->Add(kIdPreset, 3 / 13.0);
+    ASSERT_EQ(out.Process(other.processor, 256, nullptr, c), kResultOk);
+  }
+  const std::vector<char> s3 = state_of(other.controller);
+  ASSERT_NE(s3, s0);
+  handler->ClearLog();
+  ASSERT_EQ(LockedSetState(plug, s3), kResultOk);
+  EXPECT_TRUE(handler->Log().empty());
+  for (ParamID id = 0; id < 275; ++id) {
+    SCOPED_TRACE(id);
+    EXPECT_NEAR(plug.controller->getParamNormalized(id), plug.controller->plainParamToNormalized(id, plain_at(s3, id)),
+                1e-12);
+  }
+  ASSERT_FALSE(handler->Log().empty());
+  EXPECT_TRUE(has_flag(handler->restarts, kParamValuesChanged));
+  for (const callback_record& r : handler->Log()) EXPECT_FALSE(r.under_host_lock);
+}
+
+TEST_F(Vst3HostContract, ARestoredStateMakesItsPresetCurrentWithoutLoadingIt) {
+  Start(plug);
+  process_buffers out(kSample32, 2, 48000);
+  Block(out, {{kIdPreset, 5 / 13.0}, {kGain, 0.77}});  // preset 5, then an edit of the user's
+  const std::vector<char> saved = LockedState(plug);
+
+  instance fresh;
+  ASSERT_TRUE(Open(fresh));
+  EXPECT_DOUBLE_EQ(fresh.controller->getParamNormalized(kIdPreset), 0.0);
+  ASSERT_EQ(fresh.controller->setState(IPtr<memory_stream>(new memory_stream(saved), false)), kResultOk);
+  EXPECT_NEAR(fresh.controller->getParamNormalized(kIdPreset), 5 / 13.0, 1e-12);
+  EXPECT_EQ(state_of(fresh.controller), saved);  // the user's edit stands: preset 5 was not loaded over it
+
+  // Preset 0 can be chosen again and loads.
+  Start(fresh);
+  process_buffers out2(kSample32, 2, 48000);
+  IPtr<parameter_changes> c(new parameter_changes, false);
+  c->Add(kIdPreset, 0.0);
+  ASSERT_EQ(out2.Process(fresh.processor, 256, nullptr, c), kResultOk);
+  EXPECT_DOUBLE_EQ(fresh.controller->getParamNormalized(kIdPreset), 0.0);
+  EXPECT_EQ(std::lround(plain_at(state_of(fresh.controller), kUIPreset)), 0);
+}
+
+TEST_F(Vst3HostContract, ComponentAndControllerCarryTheSameState) {
+  Start(plug);
+  process_buffers out(kSample32, 2, 48000);
+  Block(out, {{kIdPreset, 7 / 13.0}, {1, 0.33}});
+  const std::vector<char> by_controller = LockedState(plug);
+  IPtr<memory_stream> by_component(new memory_stream, false);
+  ASSERT_EQ(plug.component->getState(by_component), kResultOk);
+  EXPECT_EQ(by_component->data, by_controller);
+
+  // A host that keeps only the processor's state restores everything; telling the controller
+  // the same state again is harmless.
+  instance fresh;
+  ASSERT_TRUE(Open(fresh));
+  ASSERT_EQ(LockedSetState(fresh, by_controller, /*component_face=*/true), kResultOk);
+  EXPECT_EQ(fresh.controller->setComponentState(IPtr<memory_stream>(new memory_stream(by_controller), false)),
+            kResultOk);
+  EXPECT_EQ(state_of(fresh.controller), by_controller);
+  EXPECT_NEAR(fresh.controller->getParamNormalized(kIdPreset), 7 / 13.0, 1e-12);
+}
+
+TEST_F(Vst3HostContract, AValueTheHostSentIsNeverSentBack) {
+  Start(plug);
+  process_buffers out(kSample32, 2, 48000);
+  handler->ClearLog();
+  // 37.4: not a whole number, and it moves the velocity preset to the custom one.
+  const double gain = 0.374;
+  Block(out, {{kGain, gain}});
+  EXPECT_TRUE(handler->Log().empty());  // nothing from the audio thread
+  EXPECT_NEAR(plug.controller->getParamNormalized(kGain), gain, 1e-12);
+  bool velocity_preset_told = false;
+  for (const callback_record& r : handler->Log()) {
+    EXPECT_NE(r.id, kGain) << "the host's own value came back";
+    if (r.kind == callback_record::perform && r.id == kVelocityPreset) {
+      velocity_preset_told = true;
+      EXPECT_NEAR(r.value, 1.0, 1e-12);  // 7 of 0..7: the custom velocity preset
+    }
+  }
+  EXPECT_TRUE(velocity_preset_told);
+}
+
+TEST_F(Vst3HostContract, ARestartDropsTheControllersOfTheNextBlockOnly) {
+  Start(plug);
+  process_buffers out(kSample32, 2, 48000);
+  // A program change from the host: its own block drops controllers after it.
+  Block(out, {{kIdPreset, 2 / 13.0}, {kIdSustain, 1.0}});
+  EXPECT_DOUBLE_EQ(plug.controller->getParamNormalized(kIdSustain), 0.0);  // also delivers the restart
+  // Delivering the restart later does not drop an unrelated block's pedal.
+  Block(out, {{kIdSustain, 1.0}});
+  EXPECT_DOUBLE_EQ(plug.controller->getParamNormalized(kIdSustain), 1.0);
+
+  // A restart asked for between blocks (a state restore) drops the next block's controllers only.
+  ASSERT_EQ(LockedSetState(plug, LockedState(plug)), kResultOk);
+  Block(out, {{kIdModWheel, 0.5}});
+  EXPECT_DOUBLE_EQ(plug.controller->getParamNormalized(kIdModWheel), 0.0);
+  Block(out, {{kIdModWheel, 0.5}});
+  EXPECT_DOUBLE_EQ(plug.controller->getParamNormalized(kIdModWheel), 0.5);
+}
+
+TEST_F(Vst3HostContract, SampleRatesOutsideEightKilohertzToOneMegahertzAreRefused) {
+  SpeakerArrangement stereo = SpeakerArr::kStereo;
+  ASSERT_EQ(plug.processor->setBusArrangements(nullptr, 0, &stereo, 1), kResultOk);
+  struct row {
+    double rate;
+    tresult expected;
+  };
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  for (const row& r : {row{1e-300, kResultFalse}, row{1e300, kResultFalse}, row{7999, kResultFalse},
+                       row{0, kResultFalse}, row{-48000, kResultFalse}, row{inf, kResultFalse}, row{nan, kResultFalse},
+                       row{1000001, kResultFalse}, row{8000, kResultOk}, row{44100, kResultOk}, row{1e6, kResultOk}}) {
+    SCOPED_TRACE(r.rate);
+    ProcessSetup setup{kRealtime, kSample32, 512, r.rate};
+    EXPECT_EQ(plug.processor->setupProcessing(setup), r.expected);
+  }
+  // A refused rate leaves the last good one: the instrument still plays in tune and finite.
+  ProcessSetup bad{kRealtime, kSample32, 512, 1e300};
+  EXPECT_EQ(plug.processor->setupProcessing(bad), kResultFalse);
+  plug.ActivateDefaultBuses();
+  ASSERT_EQ(plug.component->setActive(true), kResultOk);
+  plug.active = true;
+  process_buffers out(kSample32, 2, 1e6);
+  IPtr<event_list> events(new event_list, false);
+  events->NoteOn(50, 1.0f, 0);
+  ASSERT_EQ(out.Process(plug.processor, 512, events), kResultOk);
+  for (double v : out.Channel(0)) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 100);
+}
+
+// The host's user-interface thread and audio thread at once, with the strict host's lock: every
+// callback comes on the user-interface thread, outside the host's lock and the plug-in's.
+TEST_F(Vst3HostContract, CallbacksComeOnlyOnTheUserInterfaceThreadOutsideEveryLock) {
+  handler->host_lock = &host_lock;
+  handler->plugin_lock_probe = [this] { return PluginLockFree(); };
+  Start(plug);
+  handler->ClearLog();
+  const std::thread::id ui = std::this_thread::get_id();
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
+  std::thread audio([&] {
+    process_buffers out(kSample32, 2, 48000);
+    for (int b = 0; !stop; ++b) {
+      IPtr<parameter_changes> c(new parameter_changes, false);
+      IPtr<event_list> events(new event_list, false);
+      switch (b % 6) {
+        case 0: c->Add(kIdPreset, (b / 6 % kPrograms) / 13.0); break;    // restart from the audio thread
+        case 1: c->Add(kGain, (b % 100) / 100.0); break;                  // edits of the velocity preset
+        case 2: c->Add(kVelocityPreset, (b % 8) / 7.0); break;            // edits of gain and map
+        case 3: c->Add(kIdSustain, b % 12 == 3 ? 1.0 : 0.0); break;
+        case 4: events->NoteOn(40 + b % 30, 0.8f, 17); break;
+        default: events->NoteOff(40 + (b - 1) % 30, 3); break;
+      }
+      {
+        std::lock_guard<host_process_lock> g(host_lock);
+        out.Process(plug.processor, 128, events, c);
+      }
+      ++blocks;
+      if (b % 64 == 0) out = process_buffers(kSample32, 2, 48000);  // keep the history short
+      // A host's audio thread waits for the device between blocks; the lock is free meanwhile.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+
+  // The user-interface thread reads and writes values, saves and restores, re-sets processing.
+  // At least 200 rounds, and on until the audio thread has run 120 blocks (a loaded machine is slow).
+  for (int i = 0; (i < 200 || blocks < 120) && i < 100000; ++i) {
+    const ParamID id = static_cast<ParamID>(i % 40);
+    plug.controller->getParamNormalized(id);
+    if (i % 3 == 0) plug.controller->setParamNormalized(1, (i % 10) / 10.0);
+    if (i % 25 == 0) {
+      const std::vector<char> s = LockedState(plug);
+      EXPECT_EQ(LockedSetState(plug, s), kResultOk);
+    }
+    if (i % 50 == 0) {
+      std::lock_guard<host_process_lock> g(host_lock);
+      ProcessSetup setup{kRealtime, kSample32, 512, 48000};
+      EXPECT_EQ(plug.processor->setupProcessing(setup), kResultOk);
+      EXPECT_EQ(plug.component->setActive(true), kResultOk);
+    }
+    plug.controller->getParamNormalized(kIdPreset);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  stop = true;
+  audio.join();
+  plug.controller->getParamNormalized(0);  // the last posts
+
+  const std::vector<callback_record> log = handler->Log();
+  int restarts = 0, edits = 0;
+  for (const callback_record& r : log) {
+    SCOPED_TRACE(::testing::Message() << "kind " << r.kind << " id " << r.id << " flags " << r.flags);
+    EXPECT_EQ(r.thread, ui);
+    EXPECT_FALSE(r.under_host_lock);
+    EXPECT_FALSE(r.plugin_locked);
+    (r.kind == callback_record::restart ? restarts : edits)++;
+  }
+  EXPECT_GE(blocks.load(), 120);
+  EXPECT_GT(restarts, 0);
+  EXPECT_GT(edits, 0);
+  // The values the host reads at the end are the plug-in's.
+  const std::vector<char> s = LockedState(plug);
+  for (ParamID id = 0; id < 275; ++id)
+    EXPECT_NEAR(plug.controller->getParamNormalized(id), plug.controller->plainParamToNormalized(id, plain_at(s, id)),
+                1e-12)
+        << id;
+}
+
+// The host lets the factory go on one thread while others ask for it: nobody gets a factory
+// that is being deleted.
+TEST(Vst3Factory, ReleaseAndGetFromManyThreads) {
+  using get_fn = IPluginFactory* (*)();
+  auto get = reinterpret_cast<get_fn>(bundle().Symbol("GetPluginFactory"));
+  ASSERT_NE(get, nullptr);
+  bundle().DropFactory();  // now the threads hold the only references
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([get] {
+      for (int i = 0; i < 2000; ++i) {
+        IPluginFactory* f = get();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->countClasses(), 1);
+        f->release();
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_TRUE(bundle().AcquireFactory());  // a new one, for the tests after this
+}
