@@ -42,12 +42,20 @@ struct reclaimer_state {
   std::vector<const sample_reader*> readers;
   std::vector<sample_array*> open;  // retired since the last Collect
   std::vector<retired_batch> sealed;
+
+  // At unload no render runs any more: whatever is still retired goes now.
+  ~reclaimer_state() {
+    for (sample_array* a : open) sample_array::Destroy(a);
+    for (retired_batch& b : sealed)
+      for (sample_array* a : b.arrays) sample_array::Destroy(a);
+  }
 };
 
 reclaimer_state& reclaimer() {
-  // Never destroyed, so an engine that outlives static destruction still unregisters safely.
-  static reclaimer_state* state = new reclaimer_state;
-  return *state;
+  // Lives as long as the bank and the instance table: hosts delete every instance before they
+  // unload the module, and unloading must leave nothing allocated behind.
+  static reclaimer_state state;
+  return state;
 }
 
 bool inside_block(uint64_t sequence) { return (sequence & 1) != 0; }
