@@ -1,35 +1,67 @@
 #pragma once
+// The kit's control base: rectangles, bound parameter, value and default, dirty and redraw
+// flags, hidden and grayed flags, blend record and the partner control, with the kit's default
+// behaviour in each virtual slot.
+#include "IGraphicsStructs.h"
 
-// The kit's control base, as far as the engine drives controls: a value and a dirty flag.
+class IPlugBase;
+class IGraphics;
+
 class IControl {
  public:
-  virtual ~IControl() = default;
+  IControl(IPlugBase* pPlug, IRECT pR, int paramIdx = -1, IChannelBlend blend = IChannelBlend(),
+           IControl* partner = nullptr);
+  IControl(const IControl&) = delete;
+  IControl& operator=(const IControl&) = delete;
 
-  // Shows a value that came from the plug-in (no parameter change follows).
-  virtual void SetValueFromPlug(double value) {
-    mValue = value;
-    SetDirty(false);
-  }
-  // Marks the control for redraw; the editor's timer draws dirty controls.
-  virtual void SetDirty(bool pushParamToPlug = true) { mDirty = true; }
+  // Virtual slots in the kit's order.
+  virtual ~IControl() = default;
+  virtual void OnMouseDown(int x, int y, IMouseMod* pMod) {}
+  virtual void OnMouseUp(int x, int y, IMouseMod* pMod) {}
+  virtual void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* pMod) {}
+  virtual void OnMouseDblClick(int x, int y, IMouseMod* pMod);
+  virtual void OnMouseWheel(int x, int y, IMouseMod* pMod, int d) {}
+  virtual bool OnKeyDown(int x, int y, int key) { return false; }
+  virtual void OnMouseOver(int x, int y, IMouseMod* pMod) {}
+  virtual void OnMouseOut() {}
+  virtual bool Draw(IGraphics* pGraphics) { return true; }
+  virtual void SetValueFromPlug(double value);
+  virtual void SetValueFromUserInput(double value);
+  virtual void TextFromTextEntry(const char* txt) {}
+  virtual void Hide(bool hide);
+  virtual void GrayOut(bool gray);
+  virtual bool IsHit(int x, int y) { return mTargetRECT.Contains(x, y); }
+  virtual void SetDirty(bool pushParamToPlug = true);
+  virtual void SetClean();
   virtual bool IsDirty() { return mDirty; }
-  void ClearDirty() { mDirty = false; }
+  virtual void OnGUIIdle() {}
+  virtual void SetAuxParamValueFromPlug(int auxParamIdx, double value) {}
+
+  int ParamIdx() const { return mParamIdx; }
   double GetValue() const { return mValue; }
+  double GetDefaultValue() const { return mDefaultValue; }
+  IRECT* GetRECT() { return &mRECT; }
+  IRECT* GetTargetRECT() { return &mTargetRECT; }
+  void SetTargetArea(IRECT r) { mTargetRECT = r; }
+  bool IsHidden() const { return mHide; }
+  bool IsGrayed() const { return mGrayed; }
+  bool MouseDblAsSingleClick() const { return mDblAsSingleClick; }
+  void SetMouseDblAsSingleClick(bool on) { mDblAsSingleClick = on; }
+  IControl* GetPartner() const { return mPartner; }
+  IPlugBase* GetPlug() const { return mPlug; }
+  const IChannelBlend& GetBlend() const { return mBlend; }
+  void ClearDirty() { mDirty = false; }
 
  protected:
-  double mValue = 0;
-  bool mDirty = false;
+  IPlugBase* mPlug;
+  IRECT mRECT, mTargetRECT;
+  int mParamIdx;
+  double mValue = 0.0, mDefaultValue = -1.0;
+  double mClampLo = 0.0, mClampHi = 1.0;
+  bool mDirty = false, mHide = false, mGrayed = false, mRedraw = false, mDblAsSingleClick = false;
+  IChannelBlend mBlend;
+  IControl* mPartner;
 };
 
-// A lamp with an on flag (the mute lamp).
-class ILampControl : public IControl {
- public:
-  void SetOn(bool on) {
-    mOn = on;
-    SetDirty(false);
-  }
-  bool IsOn() const { return mOn; }
-
- private:
-  bool mOn = false;
-};
+// The engine reaches the mute lamp through this header.
+#include "IBitmapControl.h"

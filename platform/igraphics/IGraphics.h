@@ -1,34 +1,124 @@
 #pragma once
-// The kit's editor object: a fixed-size surface that owns its controls.
+// The kit's editor object: a fixed-size surface that owns its controls, draws them, routes
+// mouse and key events to them, redraws dirty controls on its timer, and shows pop-up menus and
+// message boxes inside itself. Every call is made on the editor thread.
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "IControl.h"
+#include "IPopupMenu.h"
+#include "modal_overlay.h"
+#include "open_url.h"
 
 class IPlugBase;
+class rgba_surface;
 
 class IGraphics {
  public:
-  IGraphics(IPlugBase* plug, int width, int height) : mPlug(plug), mWidth(width), mHeight(height) {}
-  virtual ~IGraphics() = default;
+  IGraphics(IPlugBase* plug, int width, int height, int refreshFPS = 25);
+  virtual ~IGraphics();
+  IGraphics(const IGraphics&) = delete;
+  IGraphics& operator=(const IGraphics&) = delete;
 
   int Width() const { return mWidth; }
   int Height() const { return mHeight; }
+  int FPS() const { return mFPS; }
   IPlugBase* GetPlug() const { return mPlug; }
+  const rgba_surface& Surface() const { return *mSurface; }
 
+  // ---- bitmaps ----
+  // Names are read relative to the resource root when one is set.
+  void SetResourceRoot(const std::string& root) { mResourceRoot = root; }
+  // A record without image when the file cannot be read.
+  IBitmap LoadIBitmap(int id, const char* name, int nStates = 1, bool framesAreHoriz = false);
+  // Leaves bitmap unchanged when the file cannot be read.
+  bool LoadPNG(const char* path, IBitmap& bitmap, int nStates = 1, bool framesAreHoriz = false);
+
+  // ---- controls ----
+  // Control 0: the background bitmap over the whole editor, copied without blending.
+  void AttachBackground(int id, const char* name);
   // Takes ownership; returns the control's index.
-  int AttachControl(IControl* control) {
-    mControls.emplace_back(control);
-    return static_cast<int>(mControls.size()) - 1;
-  }
+  int AttachControl(IControl* control);
   int NControls() const { return static_cast<int>(mControls.size()); }
-  IControl* GetControl(int idx) { return (idx >= 0 && idx < NControls()) ? mControls[static_cast<size_t>(idx)].get() : nullptr; }
-
+  IControl* GetControl(int idx) {
+    return (idx >= 0 && idx < NControls()) ? mControls[static_cast<size_t>(idx)].get() : nullptr;
+  }
   // Every control bound to the parameter shows the value (normalised or plain).
-  virtual void SetParameterFromPlug(int paramIdx, double value, bool normalized) {}
+  virtual void SetParameterFromPlug(int paramIdx, double value, bool normalized);
+  void SetAllControlsDirty();
+  void HandleMouseOver(bool canHandle) { mHandleMouseOver = canHandle; }
+  bool CanHandleMouseOver() const { return mHandleMouseOver; }
+  // Index of the topmost visible, not grayed control hit at x, y; -1 for none.
+  int GetMouseControlIdx(int x, int y);
+
+  // ---- drawing, for the controls' Draw ----
+  bool DrawBitmap(IBitmap* bitmap, IRECT* rect, int srcX, int srcY, const IChannelBlend* blend);
+  // 1-based frame; frame 1 for a one-frame bitmap.
+  bool DrawBitmap(IBitmap* bitmap, IRECT* rect, int frame = 1, const IChannelBlend* blend = nullptr);
+  bool DrawIText(IText* text, const char* str, IRECT* rect);
+
+  // ---- events from a front end or the headless driver ----
+  void OnMouseDown(int x, int y, const IMouseMod& mod);
+  void OnMouseUp(int x, int y, const IMouseMod& mod);
+  // Pointer moved with a button held: drags the captured control.
+  void OnMouseDrag(int x, int y, const IMouseMod& mod);
+  void OnMouseDblClick(int x, int y, const IMouseMod& mod);
+  // Pointer moved with no button held.
+  void OnMouseOver(int x, int y, const IMouseMod& mod);
+  void OnMouseOut();
+  void OnMouseWheel(int x, int y, const IMouseMod& mod, int d);
+  bool OnKeyDown(int x, int y, int key);
+  // The window closes: a captured control gets its release.
+  void OnWindowClose();
+  IControl* CapturedControl() const { return mCapture; }
+
+  // ---- painting ----
+  // The timer tick: redraws around every dirty control; returns the region drawn.
+  IRECT OnTimer();
+  // Draws every visible control in attach order (and an open menu or box on top).
+  void PaintAll();
+  // The region drawn since the last call, for a front end to show.
+  IRECT TakeInvalidRegion();
+
+  // ---- pop-up menus and message boxes ----
+  // Shows the menu in the editor and returns it with the chosen item (-1 for none).
+  IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* rect);
+  // Returns IDOK, IDCANCEL, IDYES or IDNO.
+  int ShowMessageBox(const char* text, const char* caption, int type);
+  // The front end's modal loop: runs events until the open menu or box is answered. Without
+  // one, menus answer -1 and boxes their cancel answer at once.
+  void SetModalLoop(std::function<void()> loop) { mModalLoop = std::move(loop); }
+  const modal_overlay* OpenModal() const { return mModal.get(); }
+
+  // ---- links ----
+  bool OpenURL(const char* url, const char* msgWindowTitle = nullptr, const char* confirmMsg = nullptr,
+               const char* errMsgOnFailure = nullptr, bool skipConnectionTest = false);
+  void SetConnectionTest(open_url::connected_fn test) { mConnected = std::move(test); }
+  void SetSpawn(open_url::spawn_fn spawn) { mSpawn = std::move(spawn); }
 
  private:
+  void drawControl(IControl* c, const IRECT& clip);
+  void drawModal();
+  int runModal(modal_overlay overlay);
+  void endGesture(IControl* c);
+  IRECT bounds() const { return IRECT(0, 0, mWidth, mHeight); }
+  bool mayPaint() const;
+
   IPlugBase* mPlug;
-  int mWidth, mHeight;
+  int mWidth, mHeight, mFPS;
+  std::unique_ptr<rgba_surface> mSurface;
   std::vector<std::unique_ptr<IControl>> mControls;
+  std::string mResourceRoot;
+  IRECT mClip, mInvalid;
+  IControl* mCapture = nullptr;
+  IControl* mMouseOver = nullptr;
+  int mMouseX = 0, mMouseY = 0;
+  bool mHandleMouseOver = false;
+  bool mSwallowRelease = false;
+  std::unique_ptr<modal_overlay> mModal;
+  std::function<void()> mModalLoop;
+  open_url::connected_fn mConnected = open_url::SystemIsConnected;
+  open_url::spawn_fn mSpawn = open_url::Spawn;
 };

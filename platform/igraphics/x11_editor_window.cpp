@@ -1,14 +1,27 @@
+// Xlib front end of the editor: XPutImage of the surface, events mapped to the editor's.
 #include "x11_editor_window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include <cstdlib>
 
 #include "IGraphics.h"
+#include "rgba_surface.h"
 
 namespace {
 Display* display(void* d) { return static_cast<Display*>(d); }
-// The editor's background until the controls draw themselves.
-constexpr unsigned long kBackground = 0x202428;
+constexpr unsigned long kDoubleClickMs = 400;
+constexpr int kDoubleClickSlop = 4;
+// The bare window's colour, seen only before the first paint.
+constexpr unsigned long kBareWindow = 0x202428;
+
+IMouseMod modifiers(unsigned int state, unsigned int button = 0) {
+  return IMouseMod(button == Button1 || (state & Button1Mask), button == Button3 || (state & Button3Mask),
+                   (state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0);
+}
 }  // namespace
 
 bool x11_editor_window::Open(unsigned long parent) {
@@ -16,18 +29,44 @@ bool x11_editor_window::Open(unsigned long parent) {
   if (!parent || !mGraphics) return false;
   Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
+  const int screen = DefaultScreen(d);
+  Visual* visual = DefaultVisual(d, screen);
+  const int depth = DefaultDepth(d, screen);
+  if (visual->c_class != TrueColor || (depth != 24 && depth != 32) || visual->red_mask != 0xFF0000) {
+    XCloseDisplay(d);  // the surface's pixel layout is shown as it is
+    return false;
+  }
   mDisplay = d;
   mWindow = XCreateSimpleWindow(d, static_cast<::Window>(parent), 0, 0, static_cast<unsigned>(mGraphics->Width()),
-                                static_cast<unsigned>(mGraphics->Height()), 0, 0, kBackground);
-  XSelectInput(d, mWindow, ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask);
+                                static_cast<unsigned>(mGraphics->Height()), 0, 0, kBareWindow);
+  XSelectInput(d, mWindow,
+               ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | LeaveWindowMask);
+  mGC = XCreateGC(d, mWindow, 0, nullptr);
+  const rgba_surface& s = mGraphics->Surface();
+  // The image borrows the surface's pixels: 0xAARRGGBB words are what a 24-bit visual reads.
+  mImage = XCreateImage(d, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                        reinterpret_cast<char*>(const_cast<uint32_t*>(s.Pixels())), static_cast<unsigned>(s.Width()),
+                        static_cast<unsigned>(s.Height()), 32, s.Width() * 4);
+  mGraphics->SetModalLoop([this] { runModal(); });
+  mGraphics->PaintAll();
   XMapWindow(d, mWindow);
-  XFlush(d);
+  present();
   return true;
 }
 
 void x11_editor_window::Close() {
   if (!mDisplay) return;
+  mGraphics->OnWindowClose();
+  mGraphics->SetModalLoop(nullptr);
   Display* d = display(mDisplay);
+  if (mImage) {
+    auto* image = static_cast<XImage*>(mImage);
+    image->data = nullptr;  // the surface owns the pixels
+    XDestroyImage(image);
+    mImage = nullptr;
+  }
+  if (mGC) XFreeGC(d, static_cast<GC>(mGC));
+  mGC = nullptr;
   if (mWindow) XDestroyWindow(d, mWindow);
   XCloseDisplay(d);
   mDisplay = nullptr;
@@ -36,25 +75,113 @@ void x11_editor_window::Close() {
 
 int x11_editor_window::ConnectionFd() const { return mDisplay ? ConnectionNumber(display(mDisplay)) : -1; }
 
+void x11_editor_window::present() {
+  if (!mDisplay || !mImage) return;
+  IRECT r = mGraphics->TakeInvalidRegion().Intersect(IRECT(0, 0, mGraphics->Width(), mGraphics->Height()));
+  if (r.W() > 0 && r.H() > 0)
+    XPutImage(display(mDisplay), mWindow, static_cast<GC>(mGC), static_cast<XImage*>(mImage), r.L, r.T, r.L, r.T,
+              static_cast<unsigned>(r.W()), static_cast<unsigned>(r.H()));
+  // A round trip: what was put is on the screen when this returns (screenshots rely on it).
+  XSync(display(mDisplay), False);
+}
+
+void x11_editor_window::dispatch(void* event) {
+  XEvent& e = *static_cast<XEvent*>(event);
+  switch (e.type) {
+    case Expose:
+      if (e.xexpose.count == 0) {
+        mGraphics->PaintAll();
+      }
+      break;
+    case ButtonPress: {
+      const XButtonEvent& b = e.xbutton;
+      mPointerX = b.x, mPointerY = b.y;
+      if (b.button == Button4 || b.button == Button5) {
+        mGraphics->OnMouseWheel(b.x, b.y, modifiers(b.state), b.button == Button4 ? 1 : -1);
+        break;
+      }
+      if (b.button != Button1 && b.button != Button3) break;
+      const bool dbl = b.button == Button1 && b.time - mLastPressTime < kDoubleClickMs &&
+                       std::abs(b.x - mLastPressX) <= kDoubleClickSlop && std::abs(b.y - mLastPressY) <= kDoubleClickSlop;
+      if (dbl) {
+        mLastPressTime = 0;
+        mGraphics->OnMouseDblClick(b.x, b.y, modifiers(b.state, b.button));
+      } else {
+        mLastPressTime = b.time, mLastPressX = b.x, mLastPressY = b.y;
+        mGraphics->OnMouseDown(b.x, b.y, modifiers(b.state, b.button));
+      }
+      break;
+    }
+    case ButtonRelease:
+      if (e.xbutton.button == Button1 || e.xbutton.button == Button3)
+        mGraphics->OnMouseUp(e.xbutton.x, e.xbutton.y, modifiers(e.xbutton.state, e.xbutton.button));
+      break;
+    case MotionNotify: {
+      const XMotionEvent& m = e.xmotion;
+      mPointerX = m.x, mPointerY = m.y;
+      if (m.state & (Button1Mask | Button3Mask))
+        mGraphics->OnMouseDrag(m.x, m.y, modifiers(m.state));
+      else
+        mGraphics->OnMouseOver(m.x, m.y, modifiers(m.state));
+      break;
+    }
+    case LeaveNotify: mGraphics->OnMouseOut(); break;
+    case KeyPress: {
+      const KeySym sym = XLookupKeysym(&e.xkey, 0);
+      int key = 0;
+      if (sym == XK_Escape) key = 27;
+      else if (sym == XK_Return || sym == XK_KP_Enter) key = 13;
+      else if (sym < 0x80) key = static_cast<int>(sym);
+      if (key) mGraphics->OnKeyDown(mPointerX, mPointerY, key);
+      break;
+    }
+    default: break;
+  }
+}
+
 void x11_editor_window::ProcessEvents() {
   if (!mDisplay) return;
   Display* d = display(mDisplay);
-  bool expose = false;
-  while (XPending(d) > 0) {
-    XEvent e;
-    XNextEvent(d, &e);
-    if (e.type == Expose) expose = true;
-  }
-  if (expose) Paint();
+  // The round trip in present() can queue events without the socket showing them to the
+  // host's run loop, so the queue is emptied again afterwards.
+  do {
+    while (mDisplay && XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      dispatch(&e);
+    }
+    present();
+  } while (mDisplay && XQLength(d) > 0);
 }
 
 void x11_editor_window::Paint() {
   if (!mDisplay) return;
+  mGraphics->OnTimer();
+  present();
+  if (XQLength(display(mDisplay)) > 0) ProcessEvents();
+}
+
+// A menu or box is open: serve this window's events (and redraws) until it is answered, as
+// a modal loop does.
+void x11_editor_window::runModal() {
   Display* d = display(mDisplay);
-  GC gc = XCreateGC(d, mWindow, 0, nullptr);
-  XSetForeground(d, gc, kBackground);
-  XFillRectangle(d, mWindow, gc, 0, 0, static_cast<unsigned>(mGraphics->Width()),
-                 static_cast<unsigned>(mGraphics->Height()));
-  XFreeGC(d, gc);
-  XFlush(d);
+  auto open = [this] { return mGraphics->OpenModal() && !mGraphics->OpenModal()->Answered(); };
+  while (mDisplay && open()) {
+    present();
+    if (XPending(d) == 0) {
+      pollfd p{ConnectionNumber(d), POLLIN, 0};
+      if (poll(&p, 1, 1000 / std::max(mGraphics->FPS(), 1)) < 0) break;
+      if (!(p.revents & POLLIN)) {
+        mGraphics->OnTimer();
+        continue;
+      }
+      if (p.revents & (POLLERR | POLLHUP)) break;
+    }
+    while (open() && XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      dispatch(&e);
+    }
+  }
+  present();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The editor's window inside a host's X11 window: a child window of the editor's size that
-// shows the editor's surface. Events come through the host's run loop.
+// shows the editor's surface and hands mouse and key events to the editor. Events and the
+// redraw timer come through the host's run loop; menus and boxes run a nested event loop.
 
 class IGraphics;
 
@@ -11,20 +12,31 @@ class x11_editor_window {
   x11_editor_window(const x11_editor_window&) = delete;
   x11_editor_window& operator=(const x11_editor_window&) = delete;
 
-  // Opens the child window of parent; false when no display or parent is usable.
+  // Opens the child window of parent and paints the whole editor; false when no display or
+  // parent is usable.
   bool Open(unsigned long parent);
+  // A press in progress gets its release before the window goes.
   void Close();
   bool IsOpen() const { return mDisplay != nullptr; }
   unsigned long Window() const { return mWindow; }
   // The connection's file descriptor, for the host's run loop; -1 when closed.
   int ConnectionFd() const;
-  // Handles what the X server sent; redraws when asked.
+  // Handles what the X server sent.
   void ProcessEvents();
-  // The timer tick: redraw.
+  // The timer tick: redraws dirty controls and shows what changed.
   void Paint();
 
  private:
+  void dispatch(void* event);  // XEvent*
+  void present();
+  void runModal();
+
   IGraphics* mGraphics;
   void* mDisplay = nullptr;  // Display*
   unsigned long mWindow = 0;
+  void* mGC = nullptr;     // GC
+  void* mImage = nullptr;  // XImage* over the surface's pixels
+  unsigned long mLastPressTime = 0;
+  int mLastPressX = -100, mLastPressY = -100;
+  int mPointerX = 0, mPointerY = 0;
 };

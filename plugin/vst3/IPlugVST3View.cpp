@@ -38,7 +38,6 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
           mRunLoop->registerEventHandler(this, mWindow->ConnectionFd());
           mRunLoop->registerTimer(this, kRedrawMs);
         }
-        mWindow->Paint();
       }
     }
     systemWindow = parent;
@@ -78,8 +77,10 @@ void PLUGIN_API IPlugVST3View::onFDIsSet(Linux::FileDescriptor) {
 }
 
 void PLUGIN_API IPlugVST3View::onTimer() {
-  // The user-interface thread's tick: hand the host what the audio thread posted.
+  // The user-interface thread's tick: hand the host what the audio thread posted, then redraw
+  // the dirty controls.
   if (mPlug) mPlug->OnUIThreadTick();
+  if (mWindow) mWindow->Paint();
 }
 
 bool IPlugVST3View::RequestResize(int width, int height) {

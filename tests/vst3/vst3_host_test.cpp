@@ -20,6 +20,7 @@
 
 #if VARNIX_TEST_X11
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 using namespace vst3_test;
@@ -560,6 +561,28 @@ TEST_F(Vst3Plugin, EditorAttachesToAnX11Window) {
         << "the editor registered nothing with the run loop";
     frame->FireTimers();
     frame->PollHandlers();
+
+    // The child shows the painted editor, not the bare window's colour (0x202428).
+    {
+      XSync(display, False);
+      Window root_return = 0, parent_return = 0, *list = nullptr;
+      unsigned int count = 0;
+      XQueryTree(display, parent, &root_return, &parent_return, &list, &count);
+      ASSERT_GE(count, 1u);
+      const Window child = list[0];
+      XFree(list);
+      XWindowAttributes attributes{};
+      XGetWindowAttributes(display, child, &attributes);
+      EXPECT_EQ(attributes.width, 1250);
+      EXPECT_EQ(attributes.height, 550);
+      XImage* shot = XGetImage(display, child, 0, 0, 1250, 550, AllPlanes, ZPixmap);
+      ASSERT_NE(shot, nullptr);
+      int bare = 0;
+      for (int y = 0; y < 550; ++y)
+        for (int x = 0; x < 1250; ++x) bare += (XGetPixel(shot, x, y) & 0xFFFFFF) == 0x202428;
+      XDestroyImage(shot);
+      EXPECT_EQ(bare, 0) << "pixels still show the unpainted window";
+    }
 
     EXPECT_EQ(view->removed(), kResultOk);
     EXPECT_EQ(children(), 0u);

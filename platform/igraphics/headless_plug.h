@@ -1,0 +1,33 @@
+#pragma once
+// A plug-in object for driving an editor without a host: parameters 0..1 and a log of what the
+// host would have been told ("begin 3", "set 3 0.5", "end 3", "program").
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "IPlugBase.h"
+
+class headless_plug : public IPlugBase {
+ public:
+  explicit headless_plug(int nParams) : IPlugBase(nParams) {
+    for (int i = 0; i < nParams; ++i) GetParam(i)->InitDouble(("param " + std::to_string(i)).c_str(), 0.0, 0.0, 1.0, 0.001);
+  }
+  std::vector<std::string> log;
+
+  void BeginInformHostOfParamChange(int idx) override { log.push_back("begin " + std::to_string(idx)); }
+  void InformHostOfParamChange(int idx, double normalized) override {
+    char text[64];
+    std::snprintf(text, sizeof text, "set %d %g", idx, normalized);
+    log.push_back(text);
+  }
+  void EndInformHostOfParamChange(int idx) override { log.push_back("end " + std::to_string(idx)); }
+  void InformHostOfProgramChange() override { log.push_back("program"); }
+
+  void OnHostTransportStarted() override {}
+  void OnHostTransportStopped() override {}
+  int PresetIdxFromNormalized(double) override { return 0; }
+  int GetMidiLearnParamBase() override { return 0; }
+  bool IsMidiLearnActive() override { return false; }
+  bool AcceptParamChange(int, double) override { return true; }
+  void CloseOverlays() override {}
+};

@@ -1,0 +1,131 @@
+// The editor's X11 window (run under Xvfb): it shows exactly the editor's surface, hands the
+// server's mouse events to the controls, and shows redraws after a timer tick.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "IGraphics.h"
+#include "IKnobMultiControl.h"
+#include "ITextControl.h"
+#include "headless_editor.h"
+#include "headless_plug.h"
+#include "recording_control.h"
+#include "rgba_surface.h"
+#include "test_bitmaps.h"
+#include "x11_editor_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+
+namespace {
+
+// Differing pixels between the window's content and the surface (colour channels only).
+int differences(Display* d, Window w, const rgba_surface& s) {
+  XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(s.Width()), static_cast<unsigned>(s.Height()), AllPlanes, ZPixmap);
+  if (!img) return -1;
+  int diff = 0;
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x) diff += (XGetPixel(img, x, y) & 0xFFFFFF) != (s.Pixel(x, y) & 0xFFFFFF);
+  XDestroyImage(img);
+  return diff;
+}
+
+void send_button(Display* d, Window w, int type, int x, int y) {
+  XEvent e{};
+  e.xbutton.type = type;
+  e.xbutton.display = d;
+  e.xbutton.window = w;
+  e.xbutton.x = x;
+  e.xbutton.y = y;
+  e.xbutton.button = Button1;
+  e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+  e.xbutton.same_screen = True;
+  XSendEvent(d, w, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+  XSync(d, False);
+}
+
+// Lets the window handle what arrives until done() holds: the server may still be writing the
+// events the test sent. Gives up when nothing more arrives.
+template <class F>
+void deliver(x11_editor_window& window, F done) {
+  window.ProcessEvents();
+  while (!done()) {
+    pollfd p{window.ConnectionFd(), POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) return;
+    window.ProcessEvents();
+  }
+}
+
+struct x11_editor : testing::Test {
+  Display* display = nullptr;
+  Window parent = 0;
+  void SetUp() override {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) GTEST_SKIP() << "DISPLAY is unset; run under xvfb-run";
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1250, 550, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+  }
+  void TearDown() override {
+    if (!display) return;
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+  }
+};
+
+TEST_F(x11_editor, TheWindowShowsTheSurfaceAndDeliversClicks) {
+  headless_plug plug(2);
+  IGraphics g(&plug, 1250, 550);
+  std::vector<std::string> log;
+  g.AttachControl(new IBitmapControl(&plug, 0, 0, frames_bitmap(1250, 550, {IColor(255, 40, 44, 52)})));
+  auto* knob = new IKnobMultiControl(&plug, 100, 100, 0,
+                                     frames_bitmap(60, 60, {kRed, IColor(255, 255, 128, 0), kGreen, kBlue}));
+  g.AttachControl(knob);
+  const IColor white(255, 255, 255, 255);
+  g.AttachControl(new ITextControl(&plug, IRECT(1174, 494, 1050, 300), IText(12, &white, "Arial", IText::kStyleBold, IText::kAlignNear), "v1.5.0w"));
+  g.AttachControl(new recording_control(&plug, &log, "button", IRECT(600, 300, 700, 350), 1));
+
+  x11_editor_window window(&g);
+  ASSERT_TRUE(window.Open(parent));
+  XSync(display, False);
+  window.ProcessEvents();
+  XSync(display, False);
+  EXPECT_EQ(differences(display, window.Window(), g.Surface()), 0);
+  EXPECT_EQ(g.Surface().Pixel(110, 110) & 0xFFFFFF, 0xFF0000u) << "the knob's first frame";
+
+  send_button(display, window.Window(), ButtonPress, 650, 320);
+  send_button(display, window.Window(), ButtonRelease, 650, 320);
+  deliver(window, [&] { return log.size() >= 2; });
+  EXPECT_EQ(log, (std::vector<std::string>{"button down 650,320", "button up 650,320"}));
+  EXPECT_EQ(plug.log, (std::vector<std::string>{"begin 1", "end 1"}));
+
+  g.SetParameterFromPlug(0, 0.0, true);
+  g.SetParameterFromPlug(0, 1.0, true);  // a change the host made: the knob is dirty
+  window.Paint();
+  XSync(display, False);
+  EXPECT_EQ(g.Surface().Pixel(110, 110) & 0xFFFFFF, 0x0000FFu) << "the knob's last frame";
+  EXPECT_EQ(differences(display, window.Window(), g.Surface()), 0);
+  headless_editor(&g).WritePNG((std::filesystem::temp_directory_path() / "varnix-x11-editor.png").string());
+  window.Close();
+  EXPECT_FALSE(window.IsOpen());
+}
+
+TEST_F(x11_editor, ClosingDuringAPressReleasesTheControl) {
+  headless_plug plug(2);
+  IGraphics g(&plug, 200, 100);
+  std::vector<std::string> log;
+  g.AttachControl(new recording_control(&plug, &log, "button", IRECT(0, 0, 200, 100), 0));
+  x11_editor_window window(&g);
+  ASSERT_TRUE(window.Open(parent));
+  send_button(display, window.Window(), ButtonPress, 20, 30);
+  deliver(window, [&] { return !log.empty(); });
+  window.Close();
+  EXPECT_EQ(log, (std::vector<std::string>{"button down 20,30", "button up 20,30"}));
+  EXPECT_EQ(plug.log, (std::vector<std::string>{"begin 0", "end 0"}));
+}
+
+}  // namespace
