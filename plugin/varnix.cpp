@@ -2,11 +2,13 @@
 #include "varnix.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <ctime>
 #include <mutex>
 #include <string>
 
+#include "IvandrilHZControl.h"
 #include "data_file.h"
 #include "data_folder.h"
 #include "identity.h"
@@ -177,6 +179,9 @@ void varnix::Reset() {
     sample_rate = rate;
     sample_period = 1 / rate;
   }
+  // A rate that is no int (NaN, huge) shows the "other rate" frame.
+  if (sample_rate_lamp)
+    sample_rate_lamp->SetSampleRate(std::isfinite(rate) && rate > 0 && rate < INT_MAX ? static_cast<int>(rate) : 0);
 }
 
 void varnix::PresetsChangedByHost() {

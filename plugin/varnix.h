@@ -5,6 +5,8 @@
 #include "plug_api.h"
 #include "vandril.h"
 
+class IvandrilHZControl;
+
 class varnix : public varnix_api,
                public vandril,
                public VandrilEULANotifications,
@@ -84,6 +86,8 @@ class varnix : public varnix_api,
   IControl* max_harmonic_fader = nullptr;
   value_window_face* min_harmonic_window = nullptr;
   value_window_face* max_harmonic_window = nullptr;
+  // The sample-rate lamp that Reset updates.
+  IvandrilHZControl* sample_rate_lamp = nullptr;
 
  private:
   void SetEngineStartingSettings();

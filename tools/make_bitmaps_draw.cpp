@@ -698,7 +698,7 @@ void draw_gray_numbers(Canvas& c, int k, int) {
 }
 void draw_light_meter(Canvas& c, int, int) {
   rrect(c, 0, 0, 18, 102, 3, hex(0x08090A));
-  for (int y = 4; y < 101; y += 3) {
+  for (int y = 4; y < 99; y += 3) {  // every segment inside the rows the cover hides
     float t = 1.0f - (y - 4) / 97.0f;  // 1 at the top
     RGBA col = t > 0.85f ? kRed : t > 0.65f ? kYellow : hex(0x4CD964);
     fill(c, 5, y, 14, y + 2, col);

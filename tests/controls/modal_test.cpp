@@ -2,6 +2,8 @@
 // opening with its confirmation, connection test and allowed targets.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,7 +130,7 @@ struct open_url_fixture : editor_fixture {
 };
 
 TEST_F(open_url_fixture, OnlyWebLinksAndLocalFilesAreOpened) {
-  const fs::path manual = fs::temp_directory_path() / "varnix-manual.pdf";
+  const fs::path manual = fs::temp_directory_path() / ("varnix-manual-" + std::to_string(getpid()) + ".pdf");
   std::ofstream(manual) << "%PDF";
   struct row {
     std::string target;

@@ -1,11 +1,13 @@
 // PNG files in and out: a written surface reads back the same; corrupt, truncated and
 // oversized files are refused and leave the bitmap as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "IGraphics.h"
 #include "png_io.h"
@@ -14,7 +16,10 @@
 namespace {
 namespace fs = std::filesystem;
 
-fs::path temp_file(const char* name) { return fs::temp_directory_path() / (std::string("varnix-png-") + name); }
+// Each test runs in a process of its own, in parallel with the others: the names carry the pid.
+fs::path temp_file(const char* name) {
+  return fs::temp_directory_path() / ("varnix-png-" + std::to_string(getpid()) + "-" + name);
+}
 
 std::vector<uint8_t> read_all(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
