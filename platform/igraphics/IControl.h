@@ -16,7 +16,8 @@ class IControl {
 
   // Virtual slots in the kit's order.
   virtual ~IControl() = default;
-  virtual void OnMouseDown(int x, int y, IMouseMod* pMod) {}
+  // A right-button press on a control with a parameter opens the value-entry box.
+  virtual void OnMouseDown(int x, int y, IMouseMod* pMod);
   virtual void OnMouseUp(int x, int y, IMouseMod* pMod) {}
   virtual void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* pMod) {}
   virtual void OnMouseDblClick(int x, int y, IMouseMod* pMod);
@@ -27,7 +28,9 @@ class IControl {
   virtual bool Draw(IGraphics* pGraphics) { return true; }
   virtual void SetValueFromPlug(double value);
   virtual void SetValueFromUserInput(double value);
-  virtual void TextFromTextEntry(const char* txt) {}
+  // Sets the parameter from the plain value typed (clamped to its range) as a user change;
+  // text that is not a number changes nothing.
+  virtual void TextFromTextEntry(const char* txt);
   virtual void Hide(bool hide);
   virtual void GrayOut(bool gray);
   virtual bool IsHit(int x, int y) { return mTargetRECT.Contains(x, y); }
@@ -51,6 +54,8 @@ class IControl {
   IPlugBase* GetPlug() const { return mPlug; }
   const IChannelBlend& GetBlend() const { return mBlend; }
   void ClearDirty() { mDirty = false; }
+  // The editor the control is attached to; null before.
+  IGraphics* GetGUI() const { return mGraphics; }
 
  protected:
   IPlugBase* mPlug;
@@ -61,6 +66,10 @@ class IControl {
   bool mDirty = false, mHide = false, mGrayed = false, mRedraw = false, mDblAsSingleClick = false;
   IChannelBlend mBlend;
   IControl* mPartner;
+
+ private:
+  friend class IGraphics;  // sets mGraphics when attaching
+  IGraphics* mGraphics = nullptr;
 };
 
 // The engine reaches the mute lamp through this header.

@@ -2,6 +2,8 @@
 // links.
 #include "IGraphics.h"
 
+#include <charconv>
+
 #include "IBitmapControl.h"
 #include "IPlugBase.h"
 #include "png_io.h"
@@ -43,10 +45,12 @@ void IGraphics::AttachBackground(int id, const char* name) {
   bg->GetRECT()->R = mWidth;
   bg->GetRECT()->B = mHeight;
   bg->SetTargetArea(*bg->GetRECT());
+  bg->mGraphics = this;
   mControls.emplace(mControls.begin(), bg);
 }
 
 int IGraphics::AttachControl(IControl* control) {
+  control->mGraphics = this;
   mControls.emplace_back(control);
   return NControls() - 1;
 }
@@ -112,6 +116,16 @@ void IGraphics::drawModal() {
   mInvalid = mInvalid.Union(IRECT(b.L, b.T, b.R + 3, b.B + 3).Intersect(bounds()));
 }
 
+void IGraphics::repaintModal() {
+  if (!mModal) return;
+  const IRECT b = mModal->Bounds();
+  const IRECT region = IRECT(b.L, b.T, b.R + 3, b.B + 3).Intersect(bounds());  // with the shadow
+  if (!region.Empty())
+    for (auto& c : mControls)
+      if (!c->IsHidden() && c->GetRECT()->Intersects(region)) drawControl(c.get(), region);
+  drawModal();
+}
+
 // ---- painting ----
 
 IRECT IGraphics::OnTimer() {
@@ -167,7 +181,22 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod) {
       mPlug->BeginInformHostOfParamChange(c->GetPartner()->ParamIdx());
   }
   IMouseMod m = mod;
+  mHeldRelease = false;
   c->OnMouseDown(x, y, &m);
+  endHeldPress(c);
+}
+
+// A box the press opened was answered by a key after the button had come up: no release is
+// left to end the press, so it ends now. (A box answered by a click leaves that click's
+// release to end it.)
+void IGraphics::endHeldPress(IControl* c) {
+  if (!mHeldRelease) return;
+  mHeldRelease = false;
+  if (mCapture != c || mSwallowRelease) return;
+  IMouseMod m = mHeldMod;
+  c->OnMouseUp(mHeldX, mHeldY, &m);
+  endGesture(c);
+  mCapture = nullptr;
 }
 
 void IGraphics::endGesture(IControl* c) {
@@ -180,7 +209,16 @@ void IGraphics::endGesture(IControl* c) {
 void IGraphics::OnMouseUp(int x, int y, const IMouseMod& mod) {
   mMouseX = x;
   mMouseY = y;
-  if (mModal) return;
+  if (mModal) {
+    // Either the release of a press on the box or that of the press that opened it.
+    if (mSwallowRelease) {
+      mSwallowRelease = false;
+    } else if (mCapture) {
+      mHeldRelease = true;
+      mHeldX = x, mHeldY = y, mHeldMod = mod;
+    }
+    return;
+  }
   const bool swallowed = mSwallowRelease;
   mSwallowRelease = false;
   IControl* c = mCapture;
@@ -201,7 +239,7 @@ void IGraphics::OnMouseDrag(int x, int y, const IMouseMod& mod) {
   mMouseY = y;
   if (mModal) {
     mModal->Hover(x, y);
-    drawModal();
+    repaintModal();
     return;
   }
   if (!mCapture || (dX == 0 && dY == 0)) return;
@@ -225,7 +263,9 @@ void IGraphics::OnMouseDblClick(int x, int y, const IMouseMod& mod) {
       mPlug->BeginInformHostOfParamChange(c->GetPartner()->ParamIdx());
   }
   IMouseMod m = mod;
+  mHeldRelease = false;
   c->OnMouseDblClick(x, y, &m);
+  endHeldPress(c);
 }
 
 void IGraphics::OnMouseOver(int x, int y, const IMouseMod& mod) {
@@ -233,7 +273,7 @@ void IGraphics::OnMouseOver(int x, int y, const IMouseMod& mod) {
   mMouseY = y;
   if (mModal) {
     mModal->Hover(x, y);
-    drawModal();
+    repaintModal();
     return;
   }
   if (!mHandleMouseOver || mCapture) return;
@@ -261,6 +301,7 @@ void IGraphics::OnMouseWheel(int x, int y, const IMouseMod& mod, int d) {
 bool IGraphics::OnKeyDown(int x, int y, int key) {
   if (mModal) {
     mModal->Key(key);
+    if (!mModal->Answered()) repaintModal();
     return true;
   }
   IControl* c = GetControl(GetMouseControlIdx(x, y));
@@ -280,13 +321,15 @@ void IGraphics::OnWindowClose() {
 
 // ---- menus and message boxes ----
 
-int IGraphics::runModal(modal_overlay overlay) {
+int IGraphics::runModal(modal_overlay overlay, std::string* text) {
   if (mModal) return -2;  // one at a time
+  mHeldRelease = false;
   mModal = std::make_unique<modal_overlay>(std::move(overlay));
   drawModal();
   if (mModalLoop) mModalLoop();
   if (!mModal->Answered()) mModal->Key(27);
   const int answer = mModal->Answer();
+  if (text) *text = mModal->Text();
   mModal.reset();
   // What lay under the overlay comes back.
   PaintAll();
@@ -304,6 +347,19 @@ IPopupMenu* IGraphics::CreateIPopupMenu(IPopupMenu* menu, IRECT* rect) {
 int IGraphics::ShowMessageBox(const char* text, const char* caption, int type) {
   const int answer = runModal(modal_overlay::MessageBox(text, caption, type, bounds()));
   return answer == -2 ? (type == MB_YESNO ? IDNO : IDCANCEL) : answer;
+}
+
+void IGraphics::PromptUserInput(IControl* control) {
+  IParam* p = (control && mPlug) ? mPlug->GetParam(control->ParamIdx()) : nullptr;
+  if (!p) return;
+  // to_chars: the shown value must read back the same whatever the host's locale.
+  char shown[400] = "";
+  const auto r = std::to_chars(shown, shown + sizeof shown - 1, p->Value(), std::chars_format::fixed,
+                               p->GetPrecision());
+  *(r.ec == std::errc() ? r.ptr : shown) = '\0';
+  std::string typed;
+  if (runModal(modal_overlay::TextEntry(shown, *control->GetRECT(), bounds()), &typed) == IDOK)
+    control->TextFromTextEntry(typed.c_str());
 }
 
 // ---- links ----

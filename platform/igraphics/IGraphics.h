@@ -1,7 +1,7 @@
 #pragma once
 // The kit's editor object: a fixed-size surface that owns its controls, draws them, routes
-// mouse and key events to them, redraws dirty controls on its timer, and shows pop-up menus and
-// message boxes inside itself. Every call is made on the editor thread.
+// mouse and key events to them, redraws dirty controls on its timer, and shows pop-up menus,
+// message boxes and value-entry boxes inside itself. Every call is made on the editor thread.
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +87,10 @@ class IGraphics {
   IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* rect);
   // Returns IDOK, IDCANCEL, IDYES or IDNO.
   int ShowMessageBox(const char* text, const char* caption, int type);
+  // The value-entry box over the control, prefilled with its parameter's plain value at the
+  // parameter's display precision; accepted text goes to the control's TextFromTextEntry.
+  // Nothing happens for a control without a parameter.
+  void PromptUserInput(IControl* control);
   // The front end's modal loop: runs events until the open menu or box is answered. Without
   // one, menus answer -1 and boxes their cancel answer at once.
   void SetModalLoop(std::function<void()> loop) { mModalLoop = std::move(loop); }
@@ -101,8 +105,12 @@ class IGraphics {
  private:
   void drawControl(IControl* c, const IRECT& clip);
   void drawModal();
-  int runModal(modal_overlay overlay);
+  // Draws what lies under the open overlay again, then the overlay.
+  void repaintModal();
+  // Returns the answer; text receives a value-entry box's text.
+  int runModal(modal_overlay overlay, std::string* text = nullptr);
   void endGesture(IControl* c);
+  void endHeldPress(IControl* c);
   IRECT bounds() const { return IRECT(0, 0, mWidth, mHeight); }
   bool mayPaint() const;
 
@@ -117,6 +125,10 @@ class IGraphics {
   int mMouseX = 0, mMouseY = 0;
   bool mHandleMouseOver = false;
   bool mSwallowRelease = false;
+  // The pressed control's button came up while a box it opened was still open.
+  bool mHeldRelease = false;
+  int mHeldX = 0, mHeldY = 0;
+  IMouseMod mHeldMod;
   std::unique_ptr<modal_overlay> mModal;
   std::function<void()> mModalLoop;
   open_url::connected_fn mConnected = open_url::SystemIsConnected;

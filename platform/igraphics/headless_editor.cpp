@@ -43,6 +43,9 @@ void headless_editor::Hover(int x, int y) {
 }
 void headless_editor::Wheel(int x, int y, int notches, IMouseMod mod) { mGraphics->OnMouseWheel(x, y, mod, notches); }
 bool headless_editor::Key(int key) { return mGraphics->OnKeyDown(mX, mY, key); }
+void headless_editor::Type(const std::string& text) {
+  for (const char ch : text) Key(static_cast<unsigned char>(ch));
+}
 IRECT headless_editor::Tick() { return mGraphics->OnTimer(); }
 void headless_editor::PaintAll() { mGraphics->PaintAll(); }
 

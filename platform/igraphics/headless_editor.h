@@ -1,6 +1,7 @@
 #pragma once
 // Drives an editor the way a user and a window would, without a window: mouse, keys, timer
-// ticks, painting to PNG, reading pixels, and answering menus and message boxes.
+// ticks, painting to PNG, reading pixels, and answering menus, message boxes and value-entry
+// boxes.
 #include <functional>
 #include <string>
 
@@ -24,6 +25,8 @@ class headless_editor {
   void Hover(int x, int y);
   void Wheel(int x, int y, int notches, IMouseMod mod = IMouseMod());
   bool Key(int key);
+  // One key per character, as typed into an open value-entry box.
+  void Type(const std::string& text);
   // One timer tick; the region redrawn.
   IRECT Tick();
   void PaintAll();
@@ -35,6 +38,7 @@ class headless_editor {
   // Called while a menu or box is open; it answers through this driver.
   void OnModal(std::function<void(headless_editor&)> answer) { mAnswer = std::move(answer); }
   const modal_overlay* OpenModal() const { return mGraphics->OpenModal(); }
+  bool TextEntryOpen() const { return OpenModal() && OpenModal()->IsTextEntry() && !OpenModal()->Answered(); }
   IGraphics* Graphics() const { return mGraphics; }
 
  private:

@@ -1,4 +1,5 @@
-// Layout, drawing and answering of the editor's pop-up menus and message boxes.
+// Layout, drawing and answering of the editor's pop-up menus, message boxes and value-entry
+// boxes.
 #include "modal_overlay.h"
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 namespace {
 constexpr int kItemHeight = 20, kSeparatorHeight = 9, kPad = 6;
 constexpr int kButtonW = 80, kButtonH = 24, kLineH = 18, kCaptionH = 24;
+constexpr int kEntryMinW = 72, kEntryMaxW = 160, kEntryH = 24, kEntryInset = 3;
+// Keeps typed text inside the box.
+constexpr size_t kEntryMaxChars = 16;
 const IColor kFace(255, 236, 236, 236), kBorder(255, 90, 90, 90), kHighlight(255, 51, 119, 204);
 const IColor kInk(255, 20, 20, 20), kGrayInk(255, 150, 150, 150), kWhite(255, 255, 255, 255);
 const IColor kCaptionFace(255, 60, 64, 72), kShade(110, 0, 0, 0);
@@ -94,6 +98,19 @@ modal_overlay modal_overlay::MessageBox(const char* text, const char* caption, i
   return m;
 }
 
+modal_overlay modal_overlay::TextEntry(const char* text, const IRECT& control, const IRECT& editor) {
+  modal_overlay m;
+  m.mIsEntry = true;
+  m.mText = text ? text : "";
+  m.mSelected = !m.mText.empty();
+  m.mCancelAnswer = IDCANCEL;
+  const IRECT c = control.Normalized();
+  const int w = std::clamp(c.W(), kEntryMinW, kEntryMaxW);
+  const int l = c.L + (c.W() - w) / 2, t = c.T + (c.H() - kEntryH) / 2;
+  m.mBounds = fit(IRECT(l, t, l + w, t + kEntryH), editor);
+  return m;
+}
+
 IRECT modal_overlay::ItemRect(int i) const {
   return (i >= 0 && i < static_cast<int>(mItems.size())) ? mItems[static_cast<size_t>(i)].rect : IRECT();
 }
@@ -103,6 +120,10 @@ IRECT modal_overlay::ButtonRect(int i) const {
 
 void modal_overlay::Press(int x, int y) {
   if (mAnswered) return;
+  if (mIsEntry) {
+    if (!mBounds.Contains(x, y)) answer(IDCANCEL);
+    return;
+  }
   if (mIsMenu) {
     if (!mBounds.Contains(x, y)) return answer(-1);
     for (size_t i = 0; i < mItems.size(); ++i)
@@ -115,6 +136,7 @@ void modal_overlay::Press(int x, int y) {
 
 void modal_overlay::Hover(int x, int y) {
   mHighlight = -1;
+  if (mIsEntry) return;
   if (mIsMenu) {
     for (size_t i = 0; i < mItems.size(); ++i)
       if (mItems[i].rect.Contains(x, y) && mItems[i].selectable) mHighlight = static_cast<int>(i);
@@ -127,6 +149,19 @@ void modal_overlay::Hover(int x, int y) {
 void modal_overlay::Key(int key) {
   if (mAnswered) return;
   if (key == 27) return answer(mCancelAnswer);
+  if (mIsEntry) {
+    if (key == 13) return answer(IDOK);
+    const bool edit = key == 8 || (key >= '0' && key <= '9') || key == '.' || key == '-';
+    if (!edit) return;
+    if (mSelected) {
+      mText.clear();
+      mSelected = false;
+    } else if (key == 8 && !mText.empty()) {
+      mText.pop_back();
+    }
+    if (key != 8 && mText.size() < kEntryMaxChars) mText += static_cast<char>(key);
+    return;
+  }
   if (key == 13) {
     if (mIsMenu) {
       if (mHighlight >= 0) answer(mHighlight);
@@ -142,6 +177,7 @@ void modal_overlay::Draw(rgba_surface& s) const {
   s.Fill(IRECT(mBounds.L + 3, mBounds.T + 3, mBounds.R + 3, mBounds.B + 3), kShade, all);
   s.Fill(mBounds, kFace, all);
   frame(s, mBounds, kBorder);
+  if (mIsEntry) return drawEntry(s);
   if (mIsMenu) {
     for (size_t i = 0; i < mItems.size(); ++i) {
       const entry& e = mItems[i];
@@ -174,4 +210,20 @@ void modal_overlay::Draw(rgba_surface& s) const {
     text_renderer::Draw(s, style(static_cast<int>(i) == mHighlight ? kWhite : kInk, IText::kAlignCenter),
                         b.text.c_str(), IRECT(b.rect.L, b.rect.T + 5, b.rect.R, b.rect.B), all);
   }
+}
+
+void modal_overlay::drawEntry(rgba_surface& s) const {
+  const IRECT all = s.Bounds();
+  const IRECT field(mBounds.L + kEntryInset, mBounds.T + kEntryInset, mBounds.R - kEntryInset,
+                    mBounds.B - kEntryInset);
+  s.Fill(field, kWhite, all);
+  frame(s, field, kBorder);
+  const IText ink = style(mSelected ? kWhite : kInk);
+  const int textW = text_renderer::MeasureWidth(ink, mText.c_str());
+  const int x = field.L + kPad - 2, y = field.T + 2;
+  // Only the field is written into, however long the text.
+  const IRECT inside(field.L + 1, field.T + 1, field.R - 1, field.B - 1);
+  if (mSelected) s.Fill(IRECT(x - 1, field.T + 2, x + textW + 1, field.B - 2), kHighlight, inside);
+  text_renderer::Draw(s, ink, mText.c_str(), IRECT(x, y, field.R - 2, field.B - 1), inside);
+  if (!mSelected) s.Fill(IRECT(x + textW + 1, field.T + 3, x + textW + 2, field.B - 3), kInk, inside);
 }

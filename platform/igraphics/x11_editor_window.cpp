@@ -128,9 +128,15 @@ void x11_editor_window::dispatch(void* event) {
     case LeaveNotify: mGraphics->OnMouseOut(); break;
     case KeyPress: {
       const KeySym sym = XLookupKeysym(&e.xkey, 0);
+      // Keypad digits and point depend on Num Lock; they read as the main keys.
+      const KeySym pad = XLookupKeysym(&e.xkey, (e.xkey.state & Mod2Mask) ? 1 : 0);
       int key = 0;
       if (sym == XK_Escape) key = 27;
       else if (sym == XK_Return || sym == XK_KP_Enter) key = 13;
+      else if (sym == XK_BackSpace) key = 8;
+      else if (sym == XK_KP_Subtract) key = '-';
+      else if (pad >= XK_KP_0 && pad <= XK_KP_9) key = '0' + static_cast<int>(pad - XK_KP_0);
+      else if (pad == XK_KP_Decimal) key = '.';
       else if (sym < 0x80) key = static_cast<int>(sym);
       if (key) mGraphics->OnKeyDown(mPointerX, mPointerY, key);
       break;
