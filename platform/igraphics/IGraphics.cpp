@@ -175,11 +175,7 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod) {
   if (idx < 0) return;
   IControl* c = GetControl(idx);
   mCapture = c;
-  if (mPlug) {
-    if (c->ParamIdx() >= 0) mPlug->BeginInformHostOfParamChange(c->ParamIdx());
-    if (c->GetPartner() && c->GetPartner()->ParamIdx() >= 0)
-      mPlug->BeginInformHostOfParamChange(c->GetPartner()->ParamIdx());
-  }
+  beginGesture(c);
   IMouseMod m = mod;
   mHeldRelease = false;
   c->OnMouseDown(x, y, &m);
@@ -197,6 +193,13 @@ void IGraphics::endHeldPress(IControl* c) {
   c->OnMouseUp(mHeldX, mHeldY, &m);
   endGesture(c);
   mCapture = nullptr;
+}
+
+void IGraphics::beginGesture(IControl* c) {
+  if (!mPlug) return;
+  if (c->ParamIdx() >= 0) mPlug->BeginInformHostOfParamChange(c->ParamIdx());
+  if (c->GetPartner() && c->GetPartner()->ParamIdx() >= 0)
+    mPlug->BeginInformHostOfParamChange(c->GetPartner()->ParamIdx());
 }
 
 void IGraphics::endGesture(IControl* c) {
@@ -257,11 +260,7 @@ void IGraphics::OnMouseDblClick(int x, int y, const IMouseMod& mod) {
   mMouseY = y;
   // Bracketed like a press; the release that follows ends the gesture.
   mCapture = c;
-  if (mPlug) {
-    if (c->ParamIdx() >= 0) mPlug->BeginInformHostOfParamChange(c->ParamIdx());
-    if (c->GetPartner() && c->GetPartner()->ParamIdx() >= 0)
-      mPlug->BeginInformHostOfParamChange(c->GetPartner()->ParamIdx());
-  }
+  beginGesture(c);
   IMouseMod m = mod;
   mHeldRelease = false;
   c->OnMouseDblClick(x, y, &m);

@@ -109,6 +109,8 @@ class IGraphics {
   void repaintModal();
   // Returns the answer; text receives a value-entry box's text.
   int runModal(modal_overlay overlay, std::string* text = nullptr);
+  // The host's edit gesture around a press, for the control's parameter and its partner's.
+  void beginGesture(IControl* c);
   void endGesture(IControl* c);
   void endHeldPress(IControl* c);
   IRECT bounds() const { return IRECT(0, 0, mWidth, mHeight); }
