@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "IKeyboardControl.h"
 #include "identity.h"
 #include "instrument_tables.h"
 #include "parameter_table.h"
@@ -23,9 +24,17 @@ void varnix::SelectPreset(int index) { vandril::SelectPreset(index); }
 bool varnix::RestorePreset(int index) { return varnix_api::RestorePreset(index); }
 bool varnix::IsHostPlaying() { return host_playing; }
 
-// Without a keyboard there is no key: -1, so the render never plays a phantom note.
-int varnix::GetKeyboardNote() { return -1; }
-int varnix::GetKeyboardVelocity() { return 0; }
+// Without a keyboard there is no key: -1, so the render never plays a phantom note. A key
+// whose note (key + 36) would leave 0..127 counts as none.
+int varnix::GetKeyboardNote() {
+  const int key = keyboard ? keyboard->GetPressedKey() : -1;
+  return key >= 0 && key <= 127 - 36 ? key : -1;
+}
+// 1 at the key's top edge, growing toward its bottom edge.
+int varnix::GetKeyboardVelocity() {
+  if (!keyboard) return 0;
+  return std::clamp(static_cast<int>(keyboard->GetPressPosition() * 126 + 0.5) + 1, 1, 127);
+}
 
 void varnix::RedrawActiveDots() {
   if (active_dots_control) active_dots_control->MarkForRedraw();

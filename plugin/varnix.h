@@ -5,6 +5,7 @@
 #include "plug_api.h"
 #include "vandril.h"
 
+class IKeyboardControl;
 class IvandrilHZControl;
 
 class varnix : public varnix_api,
@@ -88,6 +89,8 @@ class varnix : public varnix_api,
   value_window_face* max_harmonic_window = nullptr;
   // The sample-rate lamp that Reset updates.
   IvandrilHZControl* sample_rate_lamp = nullptr;
+  // The on-screen keyboard the render polls for its pressed key; set with keyboard_control.
+  IKeyboardControl* keyboard = nullptr;
 
  private:
   void SetEngineStartingSettings();
