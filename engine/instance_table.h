@@ -11,7 +11,7 @@
 struct note_slot {
   position_block* block = nullptr;   // string and fret that plays the note; null = not playable
   sample_record* records[20] = {};   // recordings chosen by the last note-on
-  bool dot_shown = false;
+  std::atomic<bool> dot_shown{false};  // written by the audio thread, read by the editor's dots
 };
 
 struct instance_record {
