@@ -173,13 +173,7 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod) {
   if (mCapture) return;  // a second button while one is held
   const int idx = GetMouseControlIdx(x, y);
   if (idx < 0) return;
-  IControl* c = GetControl(idx);
-  mCapture = c;
-  beginGesture(c);
-  IMouseMod m = mod;
-  mHeldRelease = false;
-  c->OnMouseDown(x, y, &m);
-  endHeldPress(c);
+  pressControl(GetControl(idx), x, y, mod, false);
 }
 
 // A box the press opened was answered by a key after the button had come up: no release is
@@ -193,6 +187,20 @@ void IGraphics::endHeldPress(IControl* c) {
   c->OnMouseUp(mHeldX, mHeldY, &m);
   endGesture(c);
   mCapture = nullptr;
+}
+
+// Captures the control and hands it the press inside the host's edit gesture; the release that
+// follows (or a box answered meanwhile) ends the gesture.
+void IGraphics::pressControl(IControl* c, int x, int y, const IMouseMod& mod, bool dbl) {
+  mCapture = c;
+  beginGesture(c);
+  IMouseMod m = mod;
+  mHeldRelease = false;
+  if (dbl)
+    c->OnMouseDblClick(x, y, &m);
+  else
+    c->OnMouseDown(x, y, &m);
+  endHeldPress(c);
 }
 
 void IGraphics::beginGesture(IControl* c) {
@@ -258,13 +266,7 @@ void IGraphics::OnMouseDblClick(int x, int y, const IMouseMod& mod) {
   if (c->MouseDblAsSingleClick()) return OnMouseDown(x, y, mod);
   mMouseX = x;
   mMouseY = y;
-  // Bracketed like a press; the release that follows ends the gesture.
-  mCapture = c;
-  beginGesture(c);
-  IMouseMod m = mod;
-  mHeldRelease = false;
-  c->OnMouseDblClick(x, y, &m);
-  endHeldPress(c);
+  pressControl(c, x, y, mod, true);
 }
 
 void IGraphics::OnMouseOver(int x, int y, const IMouseMod& mod) {

@@ -109,6 +109,7 @@ class IGraphics {
   void repaintModal();
   // Returns the answer; text receives a value-entry box's text.
   int runModal(modal_overlay overlay, std::string* text = nullptr);
+  void pressControl(IControl* c, int x, int y, const IMouseMod& mod, bool dbl);
   // The host's edit gesture around a press, for the control's parameter and its partner's.
   void beginGesture(IControl* c);
   void endGesture(IControl* c);
