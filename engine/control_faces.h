@@ -26,4 +26,6 @@ class value_window_face {
   virtual ~value_window_face() = default;
   // The range of normalised values the fader accepts.
   virtual void SetValueWindow(double lower, double upper) = 0;
+  virtual double WindowLower() const = 0;
+  virtual double WindowUpper() const = 0;
 };

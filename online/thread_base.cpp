@@ -5,9 +5,16 @@
 thread_base::~thread_base() { StopAndJoin(); }
 
 void thread_base::Start() {
-  if (thread_handle.Running()) return;
-  stop_requested = false;
-  was_started = thread_handle.Create([this] { ThreadProc(this); }) || was_started;
+  std::unique_lock<std::mutex> g(start_mutex, std::try_to_lock);
+  if (!g.owns_lock() || thread_handle.Running()) return;
+  {
+    std::lock_guard<std::mutex> s(sleep_mutex);
+    stop_requested = false;
+  }
+  if (thread_handle.Create([this] { ThreadProc(this); })) {
+    started = true;
+    was_started = true;
+  }
 }
 
 int thread_base::ThreadProc(thread_base* self) {
@@ -16,12 +23,14 @@ int thread_base::ThreadProc(thread_base* self) {
 }
 
 void thread_base::StopAndJoin() {
+  std::lock_guard<std::mutex> g(start_mutex);
   {
-    std::lock_guard<std::mutex> g(sleep_mutex);
+    std::lock_guard<std::mutex> s(sleep_mutex);
     stop_requested = true;
   }
   sleep_cv.notify_all();
   thread_handle.Join();
+  started = false;
 }
 
 void thread_base::PassSleep(int ms) {

@@ -1,8 +1,14 @@
 // How the plug-in class answers the engine, the demo-song player and the panels.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <mutex>
 
+#include "IvandrilEULAControl.h"
 #include "IKeyboardControl.h"
+#include "IvandrilFaderControl.h"
+#include "IvandrilDropDownControl.h"
+#include "IvandrilSelectionControl.h"
 #include "identity.h"
 #include "instrument_tables.h"
 #include "parameter_table.h"
@@ -15,10 +21,42 @@ const char* varnix::GetDataPath() { return data_path; }
 const char* varnix::GetDataFileBaseName() { return varnix_identity::kDataFileBaseName; }
 void varnix::ReloadInstrument(bool load_samples) { RebuildNoteMap(load_samples); }
 
-void varnix::ShowSelectionOverlay() {}
-void varnix::HideSelectionOverlay() {}
-void varnix::ForwardMouseDown(int, int, const IMouseMod*) {}
-void varnix::ForwardMouseOver(int, int, const IMouseMod*) {}
+void varnix::ShowSelectionOverlay() {
+  if (!selection_overlay) return;
+  selection_overlay->SetActive(true);
+  if (IGraphics* gui = selection_overlay->GetGUI()) gui->HandleMouseOver(true);
+}
+
+void varnix::HideSelectionOverlay() {
+  if (!selection_overlay) return;
+  selection_overlay->SetActive(false);
+  if (IGraphics* gui = selection_overlay->GetGUI()) gui->HandleMouseOver(false);
+}
+
+namespace {
+// The drop-downs the selection overlay serves, in the order they get its events; faces that
+// have no list behind them are skipped.
+std::array<IvandrilDropDownControl*, 5> overlay_dropdowns(varnix& p) {
+  auto list = [](auto* face) { return dynamic_cast<IvandrilDropDownControl*>(face); };
+  return {list(p.picking_control), list(p.preset_selector), list(p.velocity_preset_selector), list(p.bender_control),
+          list(p.polyphony_control)};
+}
+}  // namespace
+
+// Each is asked whether it is open when its turn comes: an earlier one may have closed.
+void varnix::ForwardMouseDown(int x, int y, const IMouseMod* mod) {
+  for (IvandrilDropDownControl* d : overlay_dropdowns(*this)) {
+    IMouseMod m = mod ? *mod : IMouseMod();
+    if (d && d->IsOpen()) d->OnMouseDown(x, y, &m);
+  }
+}
+
+void varnix::ForwardMouseOver(int x, int y, const IMouseMod* mod) {
+  for (IvandrilDropDownControl* d : overlay_dropdowns(*this)) {
+    IMouseMod m = mod ? *mod : IMouseMod();
+    if (d && d->IsOpen()) d->OnMouseOver(x, y, &m);
+  }
+}
 
 void varnix::SelectPreset(int index) { vandril::SelectPreset(index); }
 bool varnix::RestorePreset(int index) { return varnix_api::RestorePreset(index); }
@@ -52,14 +90,16 @@ void varnix::SetParameterFromCC(int controller, int parameter, double value) {
     critical_section_guard lock(mMutex);
     if (IGraphics* gui = GetGUI()) gui->SetParameterFromPlug(parameter, value, true);
     p->SetNormalized(value);
-    OnParamChange(parameter);
+    ChangeParam(parameter);
   }
   BeginInformHostOfParamChange(parameter);
   EndInformHostOfParamChange(parameter);
 }
 
 void varnix::UpdateVelocityLights() {
-  // The velocity-map faders carry the lights; they arrive with the editor.
+  // From the render: only the light flags change; the sliders show them at their next redraw.
+  for (int k = 0; k < 10; ++k)
+    if (auto* slider = dynamic_cast<IvandrilFaderControl*>(velocity_faders[k])) slider->SetLight(velocity_lights[k]);
 }
 
 int varnix::GetNeckDotPosition(int string, int fret, int axis) { return neck_dot_position(string, fret, axis); }
@@ -85,12 +125,20 @@ void varnix::RestoreMuteState() {
 
 bool varnix::IsSustainReversed() { return reversed_sustain; }
 
-void varnix::StopAllVoices() { ResetVoices(); }
+void varnix::StopAllVoices() {
+  // Also called from the worker: the voices must not change under a running render.
+  critical_section_guard lock(mMutex);
+  ResetVoices();
+}
 
 // ---- panels ----
 
 void varnix::OnDownloadFinished() {
-  // Runs on the worker thread: exclude the render while voices and the note map change.
+  // Runs on a worker thread. The first instance to get here reads the bank, once for the
+  // process, under the process-wide mutex; the others wait for that read without holding
+  // their own lock, so their audio goes on meanwhile, then rebuild their note maps.
+  { std::lock_guard<std::recursive_mutex> wait_for_bank(process_bank_mutex()); }
+  // The render must not run while voices and the note map change.
   critical_section_guard lock(mMutex);
   ResetVoices();
   LoadInstrumentIndex();
@@ -98,7 +146,11 @@ void varnix::OnDownloadFinished() {
   ReloadInstrument(true);
 }
 
-void varnix::OnEULAAccepted() { stats_enabled = true; }
+void varnix::OnEULAAccepted() {
+  stats_enabled = true;
+  // The basic choice shares the settings without the machine facts.
+  machine_facts_consent = consent_panel && consent_panel->IsFullChosen();
+}
 
 // ---- kit entries ----
 

@@ -100,6 +100,7 @@ void varnix::OnParamReset() {
 
 void varnix::OnParamChange(int paramIdx) {
   critical_section_guard lock(mMutex);
+  param_change_mark mark(*this, paramIdx);
   IParam* param = GetParam(paramIdx);
   if (!param) return;
   const double value = param->Value();
@@ -107,7 +108,9 @@ void varnix::OnParamChange(int paramIdx) {
   const int v = static_cast<int>(std::lround(value));  // halves away from zero
 
   if (paramIdx >= kFirstLearnProxy) {
-    if (midi_page && midi_page->IsPageOpen() && midi_page->HasArmedField())
+    // A restore replays every proxy: that is no controller arriving, and would teach the armed
+    // field the first proxy's controller.
+    if (!replaying_parameters && midi_page && midi_page->IsPageOpen() && midi_page->HasArmedField())
       midi_page->ApplyLearnedCC(paramIdx - 155, false);
     return;
   }
@@ -116,7 +119,11 @@ void varnix::OnParamChange(int paramIdx) {
   if (paramIdx >= kFirstCCParam) {
     const int target = cc_assignment_target(paramIdx);
     // Controllers up to 119 can be assigned on the MIDI CC page, so a restore must take them all.
-    if (target >= 0 && v >= 0 && v <= 119 && mCCMap[v] != target && !AssignMidiCC(v, target, paramIdx)) {
+    // While the MIDI CC page is open its field keeps a refused number, shown as taken, so that
+    // stepping can pass over it; closing the page gives it up.
+    const bool page_open = midi_page && midi_page->IsPageOpen();
+    if (target >= 0 && v >= 0 && v <= 119 && mCCMap[v] != target && !AssignMidiCC(v, target, paramIdx) &&
+        !page_open) {
       // A fixed entry (the host's wheel and pedal in the VST3 build) refused it: show the
       // controller that does drive the target, not one that never will.
       double shown = param->GetDefault();
@@ -186,7 +193,8 @@ void varnix::OnParamChange(int paramIdx) {
         if (min_harmonic_fader) min_harmonic_fader->SetValueFromPlug(v / 100.0);
         const double lower = (v + 15) / 100.0;
         IParam* max = GetParam(kMaxHarmonicMix);
-        if (max_harmonic_window) max_harmonic_window->SetValueWindow(lower, max->NormalizedUpper());
+        // Only the side facing the other fader moves; the far bound stays as the editor set it.
+        if (max_harmonic_window) max_harmonic_window->SetValueWindow(lower, max_harmonic_window->WindowUpper());
         max->SetNormalizedLimits(lower, max->NormalizedUpper(), true);
       }
       break;
@@ -196,7 +204,7 @@ void varnix::OnParamChange(int paramIdx) {
         if (max_harmonic_fader) max_harmonic_fader->SetValueFromPlug(v / 100.0);
         const double upper = (v - 15) / 100.0;
         IParam* min = GetParam(kMinHarmonicMix);
-        if (min_harmonic_window) min_harmonic_window->SetValueWindow(min->NormalizedLower(), upper);
+        if (min_harmonic_window) min_harmonic_window->SetValueWindow(min_harmonic_window->WindowLower(), upper);
         min->SetNormalizedLimits(min->NormalizedLower(), upper, true);
       }
       break;

@@ -5,14 +5,21 @@
 #include <climits>
 #include <cmath>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "IGraphics.h"
+#include "IvandrilDownloadControl.h"
 #include "IvandrilHZControl.h"
+#include "IvandrilSelectionControl.h"
 #include "data_file.h"
 #include "data_folder.h"
+#include "data_set_check.h"
+#include "editor_layout.h"
 #include "identity.h"
 #include "parameter_table.h"
+#include "vandril_sites.h"
 
 namespace {
 constexpr double kStringGain[7] = {3.5, 3.5, 5.5, 6.2, 6.0, 6.0, 6.0};
@@ -23,54 +30,66 @@ varnix::varnix(const varnix_instance_info& info)
       vandril(info.format_kind, this, 96000.0, 10.0, kStringGain, true, 0.125) {
   SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
 
-  AttachGraphics(new IGraphics(this, varnix_identity::kEditorWidth, varnix_identity::kEditorHeight));
+  // The editor exists from here; the host sees it only after it is attached at the end of its build.
+  auto gui = std::make_unique<IGraphics>(this, varnix_identity::kEditorWidth, varnix_identity::kEditorHeight);
+  gui->SetModuleResources(varnix_module_resources());
+  gui->AttachBackground(7102, "resources/img/bg.png");
 
   std::string folder = resolve_data_folder(1024 - 64);
   std::snprintf(data_path, sizeof data_path, "%s", folder.c_str());
 
+  // The song of preset 0 is loaded, not played; the worker is not running yet.
+  worker.SelectDemoSong(0);
   host_playing = false;
   SetEngineStartingSettings();
 
   init_parameters(*this);
 
+  // The usage report names the build and the system it ran on.
+  std::snprintf(format_text, sizeof format_text, "%s",
+                format_kind == varnix_identity::kFormatAAX          ? "AAX"
+                : format_kind == varnix_identity::kFormatStandalone ? "APP"
+                                                                    : "VST3");
+  std::snprintf(system_text, sizeof system_text, "%s", "LINUX");
+
   volume_current = volume_target;
   sample_rate = recording_rate;
   sample_period = 1 / sample_rate;
 
-  // The editor's controls come with the editor; the parts of its build that are not
-  // drawing happen here in the same order.
-  set_harmonic_mix_limits(*this);
-  InitDefaultMidiCCMap();
+  build_editor(*this, *gui);
+  AttachGraphics(gui.release());
   if (GetValue()) {
     SetValue(false);
     SetStatus(IvandrilGlobalDownloadCallback::kIdle);
     SetMessage("...");
   }
-  stats_enabled = false;
 
-  for (const char* name : {"telemetry_full_accepted", "telemetry_basic_accepted"}) {
-    char path[2048];
-    int n = std::snprintf(path, sizeof path, "%s%s.ZorbilTanqData", data_path, name);
-    if (n <= 0 || n >= static_cast<int>(sizeof path)) continue;
-    if (FILE* f = open_data_file(path, "rb")) {
-      std::fclose(f);
-      stats_enabled = true;
-    }
-  }
-
+  // Instrument data: join a download another instance shows or runs, load data that is
+  // there, or offer the download.
+  IvandrilDownloadControl* download_panel = worker.download_control;
   if (GetStatus() != IvandrilGlobalDownloadCallback::kIdle) {
     worker.reload_pending = true;
+    if (download_panel) download_panel->SetDirty(true);
   } else if (IsDataPresent()) {
-    SetStatus(IvandrilGlobalDownloadCallback::kIdle);
+    if (download_panel)
+      download_panel->SetIdle();
+    else
+      SetStatus(IvandrilGlobalDownloadCallback::kIdle);
     LoadInstrumentIndex();
   } else {
     worker.reload_pending = true;
-    SetStatus(IvandrilGlobalDownloadCallback::kDataMissing);
+    if (download_panel)
+      download_panel->ShowDataMissing();
+    else
+      SetStatus(IvandrilGlobalDownloadCallback::kDataMissing);
   }
 
   ResetVoices();
   MakePresets();
   varnix_api::RestorePreset(varnix_identity::kNumPresets - 1);
+
+  std::snprintf(usage.version, sizeof usage.version, "%s", "v1.5.0");
+  std::snprintf(usage.product, sizeof usage.product, "%s", GetDownloadProductCode());
 
   worker.Start();
 }
@@ -141,20 +160,8 @@ void varnix::SetEngineStartingSettings() {
   long_sample_seconds = 40;
 }
 
-bool varnix::IsDataPresent() {
-  const char* names[] = {"Instrument.0.ZorbilTanqData", "Instrument.1.ZorbilTanqData", "Instrument.2.ZorbilTanqData",
-                         "Instrument.3.ZorbilTanqData", "Instrument.4.ZorbilTanqData", "Instrument.5.ZorbilTanqData",
-                         "Instrument.6.ZorbilTanqData", "Instrument.7.ZorbilTanqData", "v.145.ZorbilTanqData"};
-  for (const char* name : names) {
-    char path[2048];
-    int n = std::snprintf(path, sizeof path, "%s%s", data_path, name);
-    if (n <= 0 || n >= static_cast<int>(sizeof path)) return false;
-    FILE* f = open_data_file(path, "rb");
-    if (!f) return false;
-    std::fclose(f);
-  }
-  return true;
-}
+// The download panel's test: the nine files, and headers the engine accepts.
+bool varnix::IsDataPresent() { return data_set_present(data_path, GetProductCode()); }
 
 varnix* MakePlug(const varnix_instance_info& info) {
   std::lock_guard<std::recursive_mutex> g(instance_lifecycle_mutex());
@@ -197,6 +204,8 @@ void varnix::PresetsChangedByHost() {
 
 bool varnix::HostRequestingAboutBox() {
   critical_section_guard lock(mMutex);
+  // Opens only when the system reports a connection, with no box either way.
+  if (IGraphics* gui = GetGUI()) gui->OpenURL(vandril_sites::kMakerSite, nullptr, nullptr, nullptr, false);
   return true;
 }
 
@@ -237,5 +246,10 @@ bool varnix::AcceptParamChange(int paramIdx, double x) {
 }
 
 void varnix::CloseOverlays() {
-  // The help overlay, the MIDI CC page and the selection overlay arrive with the editor.
+  // First: Esc closes the help overlay and switches the editor's mouse-over handling off.
+  if (help_overlay) help_overlay->OnKeyDown(0, 0, 27);
+  // Then Esc closes the MIDI CC page, which enters its fields into the controller map.
+  if (midi_page) midi_page->PressEscape();
+  // Last: Esc closes an open drop-down list without a choice.
+  if (selection_overlay) selection_overlay->OnKeyDown(0, 0, 27);
 }

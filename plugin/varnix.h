@@ -1,5 +1,7 @@
 #pragma once
 // The plug-in class: one object per instance, shared by every build.
+#include <memory>
+
 #include "IvandrilDownloadControlCallback.h"
 #include "VandrilEULANotifications.h"
 #include "plug_api.h"
@@ -7,6 +9,10 @@
 
 class IKeyboardControl;
 class IvandrilHZControl;
+class IvandrilSelectionControl;
+class IvandrilUpdateControl;
+class IvandrilNewControl;
+class IvandrilEULAControl;
 
 class varnix : public varnix_api,
                public vandril,
@@ -71,7 +77,7 @@ class varnix : public varnix_api,
 
   // The seventeen factory controller assignments, and the VST3 build's host ids.
   void InitDefaultMidiCCMap();
-  // Whether all nine data files open.
+  // Whether all nine data files are there, the instrument files with usable headers.
   bool IsDataPresent();
 
   // The demo song stopped: the switch, the parameter and the host all read 0.
@@ -91,6 +97,18 @@ class varnix : public varnix_api,
   IvandrilHZControl* sample_rate_lamp = nullptr;
   // The on-screen keyboard the render polls for its pressed key; set with keyboard_control.
   IKeyboardControl* keyboard = nullptr;
+  // The help overlay, closed by CloseOverlays as Esc closes it.
+  IControl* help_overlay = nullptr;
+  // The overlay over the whole editor while a drop-down list is open; it forwards to the
+  // drop-downs behind picking_control, preset_selector, velocity_preset_selector,
+  // bender_control and polyphony_control.
+  IvandrilSelectionControl* selection_overlay = nullptr;
+  // The notices over the editor; the consent panel also tells OnEULAAccepted which choice was made.
+  IvandrilUpdateControl* update_panel = nullptr;
+  IvandrilNewControl* announcement_panel = nullptr;
+  IvandrilEULAControl* consent_panel = nullptr;
+  // The neck preset selector is never attached to the editor, so the plug-in owns it.
+  std::unique_ptr<IControl> neck_preset_selector_owned;
 
  private:
   void SetEngineStartingSettings();

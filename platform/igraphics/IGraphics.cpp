@@ -32,6 +32,14 @@ bool IGraphics::LoadPNG(const char* path, IBitmap& bitmap, int nStates, bool fra
 IBitmap IGraphics::LoadIBitmap(int id, const char* name, int nStates, bool framesAreHoriz) {
   IBitmap bitmap;
   if (!name) return bitmap;
+  if (const module_resource* r = mResources.Find(name)) {
+    auto image = std::make_shared<rgba_image>();
+    if (png_io::Decode(r->data, r->size, *image)) {
+      const int w = image->width, h = image->height;
+      bitmap = IBitmap(std::move(image), w, h, nStates, framesAreHoriz);
+    }
+    return bitmap;
+  }
   const std::string path = (mResourceRoot.empty() || name[0] == '/') ? name : mResourceRoot + "/" + name;
   LoadPNG(path.c_str(), bitmap, nStates, framesAreHoriz);
   return bitmap;
@@ -128,9 +136,17 @@ void IGraphics::repaintModal() {
 
 // ---- painting ----
 
+// Parameters restored on another thread reach the controls here, on the editor's thread.
+void IGraphics::syncParamControls() {
+  if (!mPlug || !mPlug->TakeParamControlsStale()) return;
+  for (int i = 0; i < mPlug->NParams(); ++i)
+    if (IParam* p = mPlug->GetParam(i)) SetParameterFromPlug(i, p->GetNormalized(), true);
+}
+
 IRECT IGraphics::OnTimer() {
   IRECT drawn;
   if (!mayPaint()) return drawn;
+  syncParamControls();
   for (auto& dirty : mControls) {
     if (!dirty->IsDirty()) continue;
     const IRECT region = dirty->GetRECT()->Intersect(bounds());
@@ -148,6 +164,7 @@ IRECT IGraphics::OnTimer() {
 
 void IGraphics::PaintAll() {
   if (!mayPaint()) return;
+  syncParamControls();
   for (auto& c : mControls)
     if (!c->IsHidden()) drawControl(c.get(), bounds());
   drawModal();

@@ -10,6 +10,7 @@
 #include "IControl.h"
 #include "IPopupMenu.h"
 #include "modal_overlay.h"
+#include "module_resources.h"
 #include "open_url.h"
 
 class IPlugBase;
@@ -31,6 +32,8 @@ class IGraphics {
   // ---- bitmaps ----
   // Names are read relative to the resource root when one is set.
   void SetResourceRoot(const std::string& root) { mResourceRoot = root; }
+  // Bitmaps carried by the module; a name found there is not read from disk.
+  void SetModuleResources(module_resource_table table) { mResources = table; }
   // A record without image when the file cannot be read.
   IBitmap LoadIBitmap(int id, const char* name, int nStates = 1, bool framesAreHoriz = false);
   // Leaves bitmap unchanged when the file cannot be read.
@@ -105,6 +108,7 @@ class IGraphics {
  private:
   void drawControl(IControl* c, const IRECT& clip);
   void drawModal();
+  void syncParamControls();
   // Draws what lies under the open overlay again, then the overlay.
   void repaintModal();
   // Returns the answer; text receives a value-entry box's text.
@@ -122,6 +126,7 @@ class IGraphics {
   std::unique_ptr<rgba_surface> mSurface;
   std::vector<std::unique_ptr<IControl>> mControls;
   std::string mResourceRoot;
+  module_resource_table mResources;
   IRECT mClip, mInvalid;
   IControl* mCapture = nullptr;
   IControl* mMouseOver = nullptr;

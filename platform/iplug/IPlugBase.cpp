@@ -6,6 +6,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "IGraphics.h"
+
 namespace {
 
 // "0-1 0-2": pairs of input and output counts.
@@ -97,7 +99,31 @@ int IPlugBase::UnserializeParams(const ByteChunk& chunk, int pos) {
   return pos;
 }
 
+class changing_param_scope {
+ public:
+  changing_param_scope(IPlugBase& plug, int idx) : mPlug(plug), mPrevious(plug.mChangingParam) {
+    plug.mChangingParam = idx;
+  }
+  ~changing_param_scope() { mPlug.mChangingParam = mPrevious; }
+  changing_param_scope(const changing_param_scope&) = delete;
+  changing_param_scope& operator=(const changing_param_scope&) = delete;
+
+ private:
+  IPlugBase& mPlug;
+  int mPrevious;
+};
+
+void IPlugBase::ChangeParam(int idx) {
+  critical_section_guard lock(mMutex);
+  changing_param_scope scope(*this, idx);
+  OnParamChange(idx);
+}
+
+// The restored values stand while they are replayed: controls the replay updates hand
+// nothing back.
 void IPlugBase::OnParamReset() {
+  critical_section_guard lock(mMutex);
+  changing_param_scope scope(*this, kReplayingParams);
   for (int i = 0; i < NParams(); ++i) OnParamChange(i);
 }
 
@@ -139,11 +165,23 @@ void IPlugBase::SetParameterFromGUI(int idx, double normalizedValue) {
   if (!p) return;
   {
     critical_section_guard lock(mMutex);
+    // A control handing back what the plug-in is handling for the host right now: a replay,
+    // the very parameter that arrived, or a value already held. Nothing to set or to tell.
+    if (mChangingParam == kReplayingParams || mChangingParam == idx) return;
+    if (mChangingParam >= 0 && p->GetNormalized() == std::clamp(normalizedValue, 0.0, 1.0)) return;
     p->SetNormalized(normalizedValue);
+    changing_param_scope scope(*this, mChangingParam == -1 ? kEditorChange : mChangingParam);
     OnParamChange(idx);
   }
   // Outside the lock: a host may answer on this thread and call back in.
   BeginInformHostOfParamChange(idx);
   InformHostOfParamChange(idx, p->GetNormalized());
   EndInformHostOfParamChange(idx);
+}
+
+void IPlugBase::AttachGraphics(IGraphics* graphics) {
+  mGraphics.reset(graphics);
+  if (!graphics) return;
+  for (int i = 0; i < NParams(); ++i)
+    if (IParam* p = GetParam(i)) graphics->SetParameterFromPlug(i, p->GetNormalized(), true);
 }

@@ -154,8 +154,16 @@ class IPlugBase {
   // ---- editor ----
   IGraphics* GetGUI() const { return mGraphics.get(); }
   // Takes the editor; every control then shows its parameter.
-  void AttachGraphics(IGraphics* graphics) { mGraphics.reset(graphics); }
-  virtual void RedrawParamControls() {}
+  void AttachGraphics(IGraphics* graphics);
+  // Asks the editor to show every parameter's value again. Any thread: the editor's own
+  // thread picks it up before it paints next.
+  virtual void RedrawParamControls() { mParamControlsStale.store(true); }
+  bool TakeParamControlsStale() { return mParamControlsStale.exchange(false); }
+
+  // Hands one parameter's new value to OnParamChange, remembering which parameter is being
+  // handled: a control that the handling updates and that hands the same parameter back is
+  // only restating it, and must not overwrite or echo the value that arrived.
+  void ChangeParam(int idx);
 
   // Read by the host's user-interface thread while the audio thread assigns controllers.
   std::atomic<int> mCCMap[kCCMapSize];
@@ -174,4 +182,29 @@ class IPlugBase {
   int mBlockSize = 0;
   bool mIsBypassed = false;
   std::unique_ptr<IGraphics> mGraphics;
+  std::atomic<bool> mParamControlsStale{false};
+  // Under mMutex: the parameter OnParamChange is handling for the host or a controller (-1
+  // none, kReplayingParams while a restore replays them all, kEditorChange for a change the
+  // editor made, whose controls may restate any value).
+  static constexpr int kReplayingParams = -2;
+  static constexpr int kEditorChange = -3;
+  int mChangingParam = -1;
+  friend class changing_param_scope;
+
+ protected:
+  // For OnParamChange overrides: marks idx as the parameter being handled, unless a change or
+  // a replay is marked already. Hold mMutex.
+  class param_change_mark {
+   public:
+    param_change_mark(IPlugBase& plug, int idx) : mPlug(plug), mPrevious(plug.mChangingParam) {
+      if (mPrevious == -1) plug.mChangingParam = idx;
+    }
+    ~param_change_mark() { mPlug.mChangingParam = mPrevious; }
+    param_change_mark(const param_change_mark&) = delete;
+    param_change_mark& operator=(const param_change_mark&) = delete;
+
+   private:
+    IPlugBase& mPlug;
+    int mPrevious;
+  };
 };

@@ -180,7 +180,7 @@ void IPlugVST3::HandleParameterChanges(IParameterChanges* changes) {
       host_value_scope host_value(idx);
       GetParam(idx)->SetNormalized(v);
       if (IGraphics* gui = GetGUI()) gui->SetParameterFromPlug(idx, v, true);
-      OnParamChange(idx);
+      ChangeParam(idx);
     }
   }
 }

@@ -132,6 +132,8 @@ TEST_F(IndicatorsTest, MeterLightsEightyFivePercentAtZeroDecibelsAndRedrawsOnlyO
   auto* meter = Attach(new IvandrilMeterControl(plug.get(), 0, 0, lit, cover));
   EXPECT_TRUE(meter->IsDirty());
   EXPECT_EQ(*meter->GetRECT(), IRECT(1219, 168, 1237, 270));
+  // The test sets the levels itself: the worker, which lowers the level every pass, stays out.
+  plug->worker.StopAndJoin();
   plug->worker.meter_control = meter;
   headless_editor& ed = Open();
   // Changed since construction until the first paint draws it.

@@ -23,6 +23,8 @@ class PluginTest : public ::testing::Test {
     // The default data folder lies under these: keep a musician's own instrument out of the tests.
     setenv("XDG_DATA_HOME", (root + "xdg-data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root + "xdg-config").c_str(), 1);
+    // No plug-in test talks to the real service: this port refuses at once.
+    setenv("VARNIX_SERVICE_URL", "http://127.0.0.1:9/", 1);
     // Every test starts as the first instance of a process would.
     process_download_state().SetStatus(0);
     process_download_state().first_use = true;
@@ -31,6 +33,7 @@ class PluginTest : public ::testing::Test {
     unsetenv("VARNIX_REGISTRY_DIR");
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
+    unsetenv("VARNIX_SERVICE_URL");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
   }
@@ -45,6 +48,12 @@ class PluginTest : public ::testing::Test {
     std::string error;
     EXPECT_TRUE(write_instrument(base + "/DATA/", spec, &error)) << error;
     return base + "/DATA/";
+  }
+
+  // The usage-statistics consent the notice panels look for, so that no consent panel covers
+  // the editor.
+  void GiveConsent(const std::string& data_folder) {
+    std::ofstream(data_folder + "telemetry_full_accepted.ZorbilTanqData") << "consent";
   }
 
   std::unique_ptr<varnix> Make(int format_kind = 1) {

@@ -167,7 +167,10 @@ TEST_F(PluginTest, PresetRestoreCases) {
       {"the custom preset loads nothing",
        [](varnix& p) { ASSERT_TRUE(p.RestorePreset(5)); }, 13, true,
        [](varnix& p, const std::vector<double>& prior) {
-         EXPECT_EQ(values_of(p), prior);
+         // Only "UI Preset" follows: the editor's preset list hands the custom entry back.
+         std::vector<double> expected = prior;
+         expected[kUIPreset] = 13;
+         EXPECT_EQ(values_of(p), expected);
          EXPECT_EQ(p.preset_global, 13);
        }},
       {"a value above the maximum becomes the maximum", [](varnix&) {}, 1, true,

@@ -1,0 +1,16 @@
+#pragma once
+// Whether the data folder holds a usable instrument: the nine files in download order, each
+// of the eight instrument files with a header the engine accepts.
+
+// The nine data files in download order, with the index the link request sends for each.
+struct data_file_entry {
+  const char* name;
+  const char* index;
+};
+constexpr int kDataFileCount = 9;
+extern const data_file_entry kDataFiles[kDataFileCount];
+
+// file_number 0 is the index, 1..7 the string files, anything else only has to open.
+bool data_file_usable(const char* path, int file_number, const char* product_code);
+// folder ends with '/'.
+bool data_set_present(const char* folder, const char* product_code);

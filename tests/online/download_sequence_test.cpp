@@ -1,0 +1,262 @@
+// The instrument-data download as plug-in objects run it: from an empty data folder to a
+// playing instrument, the failure table, cancel, two instances, and data that is already there.
+#include <ostream>
+
+#include "download_fixture.h"
+
+namespace {
+
+using G = IvandrilGlobalDownloadCallback;
+
+bool IsDecimalBelow10000(const std::string& s) {
+  return !s.empty() && s.size() <= 4 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+void ExpectProductRequest(const loopback_request& r, const char* operation) {
+  EXPECT_EQ(r.path, "/request_product.php");
+  EXPECT_EQ(r.Keys(), (std::vector<std::string>{"secret", "operation", "product", "version", "date"}));
+  EXPECT_EQ(r.Param("secret"), "FERRY_SUNBEAM");
+  EXPECT_EQ(r.Param("operation"), operation);
+  EXPECT_EQ(r.Param("product"), "ztvaq");
+  EXPECT_EQ(r.Param("version"), "v1.4.8");
+  EXPECT_TRUE(IsDecimalBelow10000(r.Param("date"))) << r.Param("date");
+}
+
+void ExpectLinkRequest(const loopback_request& r, const char* index) {
+  EXPECT_EQ(r.path, "/request_link.php");
+  EXPECT_EQ(r.Keys(), (std::vector<std::string>{"secret", "product", "version", "idx", "date"}));
+  EXPECT_EQ(r.Param("secret"), "ROAM_BELT");
+  EXPECT_EQ(r.Param("product"), "ztvaq");
+  EXPECT_EQ(r.Param("version"), "145");
+  EXPECT_EQ(r.Param("idx"), index);
+  EXPECT_TRUE(IsDecimalBelow10000(r.Param("date"))) << r.Param("date");
+}
+
+TEST_F(DownloadTest, FromAnEmptyFolderTheNineFilesArriveAndTheInstrumentPlays) {
+  varnix* plug = AddPlug();
+  ASSERT_EQ(Status(), G::kDataMissing);
+  EXPECT_EQ(plug->LoadedInstrumentCount(), 0);
+  EXPECT_EQ(PlayNote(plug, 64), 0.0);
+
+  ClickDownload(plug);
+  ASSERT_TRUE(WaitFor([&] { return Status() == G::kIdle && plug->LoadedInstrumentCount() > 0; }));
+  EXPECT_EQ(Message(), "loading sample data into memory ...");
+
+  for (int k = 0; k < kDataFileCount; ++k) EXPECT_TRUE(Arrived(k)) << kDataFiles[k].name;
+  EXPECT_FALSE(AnyPartialFile());
+
+  const auto log = SequenceRequests();
+  ASSERT_EQ(log.size(), 2u + 2 * kDataFileCount);
+  ExpectProductRequest(log.front(), "STARTED");
+  for (int k = 0; k < kDataFileCount; ++k) {
+    ExpectLinkRequest(log[1 + 2 * k], kDataFiles[k].index);
+    EXPECT_EQ(log[2 + 2 * k].path, std::string("/files/") + kDataFiles[k].name);
+    EXPECT_EQ(log[2 + 2 * k].query, "");
+  }
+  ExpectProductRequest(log.back(), "FINISHED");
+
+  EXPECT_GT(PlayNote(plug, 64), 0.001);
+}
+
+// One row of the failure table: what goes wrong, and the files that must be there after.
+struct failure_row {
+  const char* what;
+  std::function<void(loopback_service&)> break_service;
+  int good_files;  // files 1..good_files arrive, the rest do not
+};
+
+void PrintTo(const failure_row& row, std::ostream* os) { *os << row.what; }
+
+class DownloadFailureTest : public DownloadTest, public ::testing::WithParamInterface<failure_row> {};
+
+// Links for every file as the service gives them, but idx `index` answered by `reply`.
+std::function<void(loopback_service&)> LinkFor(const char* index, std::function<loopback_reply(loopback_service&)> reply) {
+  return [index, reply](loopback_service& s) {
+    s.SetHandler("/request_link.php", [&s, index, reply](const loopback_request& r) {
+      if (r.Param("idx") == index) return reply(s);
+      for (int k = 0; k < kDataFileCount; ++k)
+        if (r.Param("idx") == kDataFiles[k].index) return loopback_reply::Text(s.FileUrl(kDataFiles[k].name));
+      return loopback_reply::EmptyBody();
+    });
+  };
+}
+
+const failure_row kFailures[] = {
+    {"empty link for file 4", LinkFor("3", [](loopback_service&) { return loopback_reply::EmptyBody(); }), 3},
+    {"error page instead of a link for file 3", LinkFor("2", [](loopback_service&) { return loopback_reply::ErrorStatus(500); }), 2},
+    {"error page for the transfer of file 2",
+     [](loopback_service& s) { s.SetReply("/files/Instrument.1.ZorbilTanqData", loopback_reply::ErrorStatus(404)); }, 1},
+    {"link to a refused port for file 6",
+     LinkFor("5", [](loopback_service&) {
+       return loopback_reply::Text("http://127.0.0.1:" + std::to_string(loopback_service::UnusedPort()) + "/f");
+     }), 5},
+    {"link that is no web link for file 1", LinkFor("0", [](loopback_service&) { return loopback_reply::Text("file:///etc/hostname"); }), 0},
+    {"link service never answers for file 7", LinkFor("6", [](loopback_service&) { return loopback_reply::NeverAnswer(); }), 6},
+    {"transfer of file 5 cut off", [](loopback_service& s) {
+       s.SetReply("/files/Instrument.4.ZorbilTanqData", loopback_reply::ClosedEarly(s.FileBody("Instrument.4.ZorbilTanqData")));
+     }, 4},
+    {"transfer of file 8 stalls", [](loopback_service& s) {
+       s.SetReply("/files/Instrument.7.ZorbilTanqData", loopback_reply::Stalled(s.FileBody("Instrument.7.ZorbilTanqData"), 100));
+     }, 7},
+    {"empty file 4", [](loopback_service& s) { s.SetReply("/files/Instrument.3.ZorbilTanqData", loopback_reply::EmptyBody()); }, 3},
+};
+
+TEST_P(DownloadFailureTest, FailsKeepsEarlierFilesAndRetriesFromFileOne) {
+  const failure_row& row = GetParam();
+  // A good copy of the file that fails is already there: a failed download must not destroy it.
+  const int failing = row.good_files;
+  std::filesystem::create_directories(data);
+  std::filesystem::copy_file(source + kDataFiles[failing].name, data + kDataFiles[failing].name);
+
+  varnix* plug = AddPlug();
+  ASSERT_EQ(Status(), G::kDataMissing);
+  row.break_service(service);
+  ClickDownload(plug);
+  ASSERT_TRUE(WaitFor([] { return Status() == G::kFailed; })) << Status();
+  EXPECT_EQ(plug->LoadedInstrumentCount(), 0);
+  for (int k = 0; k < kDataFileCount; ++k) {
+    if (k <= failing)
+      EXPECT_TRUE(Arrived(k)) << kDataFiles[k].name;  // the earlier ones, and the one kept
+    else
+      EXPECT_FALSE(std::filesystem::exists(data + kDataFiles[k].name)) << kDataFiles[k].name;
+  }
+  EXPECT_FALSE(AnyPartialFile());
+  for (const auto& r : SequenceRequests()) EXPECT_NE(r.Param("operation"), "FINISHED");
+
+  // Mended, a retry runs the whole sequence again from file 1.
+  service.ClearLog();
+  service.ServeInstrument(source);
+  ClickDownload(plug);
+  ASSERT_TRUE(WaitFor([&] { return Status() == G::kIdle && plug->LoadedInstrumentCount() > 0; }));
+  const auto log = SequenceRequests();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[1].Param("idx"), "0");
+  for (int k = 0; k < kDataFileCount; ++k) EXPECT_TRUE(Arrived(k)) << kDataFiles[k].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DownloadFailureTest, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<failure_row>& info) {
+                           std::string name;
+                           for (const char* p = info.param.what; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           return name;
+                         });
+
+TEST_F(DownloadTest, CancelHalfWayThroughAThrottledFileKeepsTheFilesBeforeIt) {
+  const std::string body = service.FileBody("Instrument.4.ZorbilTanqData");
+  service.SetReply("/files/Instrument.4.ZorbilTanqData", loopback_reply::Throttled(body, 2048, 20));
+  varnix* plug = AddPlug();
+  ClickDownload(plug);
+  // Half way through file 5, as the panel shows it.
+  ASSERT_TRUE(WaitFor([] {
+    const std::string m = Message();
+    return m.rfind("(file 5 of 9) Instrument.4.ZorbilTanqData (", 0) == 0 && m.find("(0 %)") == std::string::npos;
+  }));
+  ClickCancel(plug);
+  EXPECT_EQ(Status(), G::kDataMissing);
+  plugs.clear();  // the worker's pass ends once the transfer sees the cancel
+  EXPECT_EQ(Status(), G::kDataMissing);
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(Arrived(k)) << kDataFiles[k].name;
+  for (int k = 4; k < kDataFileCount; ++k) EXPECT_FALSE(std::filesystem::exists(data + kDataFiles[k].name));
+  EXPECT_FALSE(AnyPartialFile());
+  for (const auto& r : SequenceRequests()) EXPECT_NE(r.Param("idx"), "5");
+}
+
+TEST_F(DownloadTest, CancelAsAFileCompletesStopsBeforeTheNextFile) {
+  varnix* plug = AddPlug();
+  // The user's cancel arrives while file 3 is being served: its transfer still completes.
+  service.SetHandler("/files/Instrument.2.ZorbilTanqData", [&](const loopback_request&) {
+    ClickCancel(plug);
+    return loopback_reply::Text(service.FileBody("Instrument.2.ZorbilTanqData"));
+  });
+  ClickDownload(plug);
+  // STARTED, then link and file for files 1 to 3.
+  ASSERT_TRUE(WaitFor([&] { return SequenceRequests().size() >= 7; }));
+  plugs.clear();
+  EXPECT_EQ(Status(), G::kDataMissing);
+  for (const auto& r : SequenceRequests()) EXPECT_NE(r.Param("idx"), "3");
+  for (int k = 3; k < kDataFileCount; ++k) EXPECT_FALSE(std::filesystem::exists(data + kDataFiles[k].name));
+}
+
+TEST_F(DownloadTest, TwoInstancesOneDownloadBothPlay) {
+  varnix* first = AddPlug();
+  ASSERT_EQ(Status(), G::kDataMissing);
+  varnix* second = AddPlug();  // joins: the offer shows in both
+  EXPECT_EQ(Status(), G::kDataMissing);
+  EXPECT_TRUE(Panel(second).IsHit(10, 10));
+
+  ClickDownload(second);
+  ASSERT_TRUE(WaitFor([&] {
+    return Status() == G::kIdle && PlayNote(first, 64) > 0.001 && PlayNote(second, 64) > 0.001;
+  }));
+  int started = 0, transfers = 0;
+  for (const auto& r : SequenceRequests()) {
+    started += r.Param("operation") == "STARTED";
+    transfers += r.path.rfind("/files/", 0) == 0;
+  }
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(transfers, kDataFileCount);
+}
+
+TEST_F(DownloadTest, ARequestWhileTheDataIsThereFinishesAtOnce) {
+  std::filesystem::create_directories(data);
+  for (int k = 0; k < kDataFileCount; ++k)
+    std::filesystem::copy_file(source + kDataFiles[k].name, data + kDataFiles[k].name);
+  varnix* plug = AddPlug();
+  EXPECT_EQ(Status(), G::kIdle);
+  ASSERT_GT(plug->LoadedInstrumentCount(), 0);
+
+  process_download_state().SetStatus(G::kRequested);
+  ASSERT_TRUE(WaitFor([] { return Status() == G::kIdle; }));
+  EXPECT_EQ(Message(), "loading sample data into memory ...");
+  EXPECT_TRUE(SequenceRequests().empty());
+  EXPECT_GT(PlayNote(plug, 64), 0.001);
+}
+
+TEST_F(DownloadTest, DataPlacedByHandAfterAFailureIsLoaded) {
+  service.SetReply("/request_link.php", loopback_reply::EmptyBody());
+  varnix* plug = AddPlug();
+  ClickDownload(plug);
+  ASSERT_TRUE(WaitFor([] { return Status() == G::kFailed; }));
+  // Each file appears whole, as a file manager's move would place it.
+  std::filesystem::create_directories(data);
+  for (int k = 0; k < kDataFileCount; ++k) {
+    std::filesystem::copy_file(source + kDataFiles[k].name, root + "copy");
+    std::filesystem::rename(root + "copy", data + kDataFiles[k].name);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Status() == G::kIdle && plug->LoadedInstrumentCount() > 0; }));
+  EXPECT_GT(PlayNote(plug, 64), 0.001);
+}
+
+TEST_F(DownloadTest, ANewInstanceJoinsARunningDownload) {
+  const std::string body = service.FileBody("Instrument.1.ZorbilTanqData");
+  service.SetReply("/files/Instrument.1.ZorbilTanqData", loopback_reply::Throttled(body, 8192, 10));
+  varnix* first = AddPlug();
+  ClickDownload(first);
+  ASSERT_TRUE(WaitFor([] { return Status() == G::kDownloading; }));
+  varnix* second = AddPlug();  // does not test the files, waits for the download
+  EXPECT_EQ(second->LoadedInstrumentCount(), 0);
+  ASSERT_TRUE(WaitFor([&] { return Status() == G::kIdle && PlayNote(second, 64) > 0.001; }));
+  EXPECT_GT(PlayNote(first, 64), 0.001);
+}
+
+}  // namespace
+
+namespace {
+
+// The host closes the plug-in during a long download: it does not wait for the rest, and the
+// download is offered again.
+TEST_F(DownloadTest, ClosingThePlugInDuringADownloadAbandonsIt) {
+  const std::string body = service.FileBody("Instrument.1.ZorbilTanqData");
+  service.SetReply("/files/Instrument.1.ZorbilTanqData", loopback_reply::Throttled(body, 1024, 20));
+  varnix* plug = AddPlug();
+  ClickDownload(plug);
+  ASSERT_TRUE(WaitFor([] { return Message().rfind("(file 2 of 9)", 0) == 0; }));
+  plugs.clear();
+  EXPECT_EQ(Status(), G::kDataMissing);
+  for (const auto& r : SequenceRequests()) EXPECT_NE(r.Param("idx"), "2");
+  EXPECT_FALSE(std::filesystem::exists(data + "Instrument.1.ZorbilTanqData"));
+  EXPECT_FALSE(AnyPartialFile());
+}
+
+}  // namespace

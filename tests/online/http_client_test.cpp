@@ -1,0 +1,189 @@
+// fetch_url_text and download_url_to_file against the loopback service: replies, failure
+// modes, time-outs, cancel, and the file that was there before.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "http_client.h"
+#include "loopback_service.h"
+#include "recording_progress.h"
+#include "temp_folder.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string Pattern(size_t n) {
+  std::string s(n, 0);
+  for (size_t k = 0; k < n; ++k) s[k] = static_cast<char>((k * 7 + k / 251) & 0xff);
+  return s;
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(service.Start());
+    http_client_settings().timeout_ms = 1000;
+    http_client_settings().poll_ms = 20;
+  }
+  void TearDown() override {
+    service.Stop();
+    http_client_settings().timeout_ms = 10000;
+    http_client_settings().poll_ms = 500;
+  }
+  loopback_service service;
+  temp_folder folder;
+};
+
+TEST_F(HttpClientTest, FetchCopiesReplyAndSendsQueryAsGiven) {
+  service.SetReply("/page.php", loopback_reply::Text("hello there"));
+  char reply[kReplyBufferSize];
+  std::string url = service.BaseUrl() + "page.php?secret=ROAM_BELT&product=ztvaq&idx=1000&date=42";
+  ASSERT_TRUE(fetch_url_text(url.c_str(), reply));
+  EXPECT_STREQ(reply, "hello there");
+  auto log = service.Requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].method, "GET");
+  EXPECT_EQ(log[0].path, "/page.php");
+  EXPECT_EQ(log[0].Keys(), (std::vector<std::string>{"secret", "product", "idx", "date"}));
+  EXPECT_EQ(log[0].Param("idx"), "1000");
+}
+
+TEST_F(HttpClientTest, FetchCutsLongRepliesTo9999Bytes) {
+  service.SetReply("/long", loopback_reply::Text(std::string(25000, 'x')));
+  std::vector<char> reply(kReplyBufferSize, 'z');
+  ASSERT_TRUE(fetch_url_text((service.BaseUrl() + "long").c_str(), reply.data()));
+  EXPECT_EQ(std::string(reply.data()), std::string(9999, 'x'));
+}
+
+// Every way a fetch can fail leaves the buffer as it was and returns in time.
+TEST_F(HttpClientTest, FetchFailuresLeaveBufferUntouched) {
+  service.SetReply("/empty", loopback_reply::EmptyBody());
+  service.SetReply("/error", loopback_reply::ErrorStatus(500));
+  service.SetReply("/silent", loopback_reply::NeverAnswer());
+  const std::string refused = "http://127.0.0.1:" + std::to_string(loopback_service::UnusedPort()) + "/x";
+  const std::vector<std::string> urls = {service.BaseUrl() + "empty", service.BaseUrl() + "error",
+                                         service.BaseUrl() + "missing", service.BaseUrl() + "silent", refused,
+                                         "file:///etc/hostname", "ftp://127.0.0.1/x", ""};
+  for (const auto& url : urls) {
+    char reply[kReplyBufferSize] = "before";
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(fetch_url_text(url.c_str(), reply)) << url;
+    EXPECT_STREQ(reply, "before") << url;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << url;
+  }
+  char reply[kReplyBufferSize] = "before";
+  EXPECT_FALSE(fetch_url_text(nullptr, reply));
+}
+
+TEST_F(HttpClientTest, WebLinksAreHttpOrHttpsWithAHost) {
+  struct row {
+    const char* text;
+    bool ok;
+  } rows[] = {{"http://a.example/x", true},  {"HTTPS://a.example", true}, {"https://", false},
+              {"http:///etc/passwd", false}, {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
+              {"/local/path", false},        {"http://a b", false},        {"http://a.example/x\n", false},
+              {"", false}};
+  for (const auto& r : rows) EXPECT_EQ(is_web_link(r.text), r.ok) << r.text;
+  EXPECT_FALSE(is_web_link(nullptr));
+}
+
+TEST_F(HttpClientTest, DownloadWritesFileAndReportsProgress) {
+  const std::string body = Pattern(300000);
+  service.SetReply("/f", loopback_reply::Text(body));
+  recording_progress progress;
+  const std::string target = folder.path + "file.bin";
+  ASSERT_TRUE(download_url_to_file((service.BaseUrl() + "f").c_str(), target.c_str(), &progress, 3, 9));
+  EXPECT_EQ(ReadFile(target), body);
+  ASSERT_FALSE(progress.calls.empty());
+  const auto& last = progress.calls.back();
+  EXPECT_TRUE(last.finished);
+  EXPECT_FALSE(last.error);
+  EXPECT_EQ(last.downloaded, 300000);
+  EXPECT_EQ(last.total, 300000);
+  EXPECT_EQ(last.path, target);
+  EXPECT_EQ(last.file_number, 3);
+  EXPECT_EQ(last.file_count, 9);
+  EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+}
+
+TEST_F(HttpClientTest, DownloadWithoutLengthPassesMinusOne) {
+  const std::string body = Pattern(60000);
+  service.SetReply("/f", [&] {
+    loopback_reply r = loopback_reply::Throttled(body, 4000, 10);
+    r.send_length = false;
+    return r;
+  }());
+  recording_progress progress;
+  const std::string target = folder.path + "file.bin";
+  ASSERT_TRUE(download_url_to_file((service.BaseUrl() + "f").c_str(), target.c_str(), &progress, 1, 1));
+  EXPECT_EQ(ReadFile(target), body);
+  for (const auto& c : progress.calls) EXPECT_EQ(c.total, -1);
+}
+
+// The failure table: each keeps the good file that was there and leaves no partial file.
+TEST_F(HttpClientTest, FailedDownloadsKeepTheFileThatWasThere) {
+  const std::string body = Pattern(200000);
+  service.SetReply("/empty", loopback_reply::EmptyBody());
+  service.SetReply("/error", loopback_reply::ErrorStatus(404));
+  service.SetReply("/cut", loopback_reply::ClosedEarly(body));
+  service.SetReply("/silent", loopback_reply::NeverAnswer());
+  service.SetReply("/stall", loopback_reply::Stalled(body, 200));
+  const std::string refused = "http://127.0.0.1:" + std::to_string(loopback_service::UnusedPort()) + "/f";
+  const std::vector<std::string> urls = {service.BaseUrl() + "empty", service.BaseUrl() + "error",
+                                         service.BaseUrl() + "cut",   service.BaseUrl() + "silent",
+                                         service.BaseUrl() + "stall", refused,
+                                         "file:///etc/hostname"};
+  const std::string target = folder.path + "good.bin";
+  for (const auto& url : urls) {
+    WriteFile(target, "GOOD DATA");
+    recording_progress progress;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(download_url_to_file(url.c_str(), target.c_str(), &progress, 2, 9)) << url;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6)) << url;
+    EXPECT_EQ(ReadFile(target), "GOOD DATA") << url;
+    EXPECT_FALSE(std::filesystem::exists(target + ".part")) << url;
+    ASSERT_FALSE(progress.calls.empty()) << url;
+    EXPECT_TRUE(progress.calls.back().finished) << url;
+    EXPECT_TRUE(progress.calls.back().error) << url;
+  }
+}
+
+TEST_F(HttpClientTest, CancelEndsThrottledDownloadAndKeepsOldFile) {
+  const std::string body = Pattern(400000);
+  service.SetReply("/slow", loopback_reply::Throttled(body, 4096, 20));
+  const std::string target = folder.path + "good.bin";
+  WriteFile(target, "GOOD DATA");
+  recording_progress progress;
+  progress.cancel_after_bytes = 50000;
+  EXPECT_FALSE(download_url_to_file((service.BaseUrl() + "slow").c_str(), target.c_str(), &progress, 5, 9));
+  EXPECT_EQ(ReadFile(target), "GOOD DATA");
+  EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+  ASSERT_FALSE(progress.calls.empty());
+  EXPECT_FALSE(progress.calls.back().finished);  // the cancelling report was the last
+  EXPECT_LT(progress.calls.back().downloaded, 400000);
+}
+
+TEST_F(HttpClientTest, CancelOnFirstReportEndsWithinOnePoll) {
+  service.SetReply("/slow", loopback_reply::Throttled(Pattern(400000), 4096, 20));
+  recording_progress progress;
+  progress.cancel_after_bytes = 0;
+  const std::string target = folder.path + "new.bin";
+  EXPECT_FALSE(download_url_to_file((service.BaseUrl() + "slow").c_str(), target.c_str(), &progress, 1, 1));
+  EXPECT_EQ(progress.calls.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+}
+
+}  // namespace
