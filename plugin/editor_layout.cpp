@@ -245,7 +245,7 @@ void build_editor(varnix& plug, IGraphics& gui) {
   // 39-43: the neck faders, strings 5 to 1.
   for (int k = 0; k < 5; ++k)
     attach(gui, new IvandrilNeckControl(&plug, engine, 150, kNeckY[k], 300, kNeckPosition5 + k, handle_v,
-                                        handle_vertical, 5 - k, 8.0, 4, false));
+                                        handle_vertical, 5 - k, 8.0, 4, true));
 
   // 44-46: the preset selectors; the neck one is never attached, yet still hands its index on.
   auto* preset = attach(gui, new IvandrilPresetControl(&plug, engine, 149, 32, kUIPreset, presets_select, presets_drop,

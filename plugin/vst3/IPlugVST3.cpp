@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <string_view>
 
 #include "IPlugVST3Parameter.h"
@@ -166,7 +167,11 @@ void IPlugVST3::SetLatency(int samples) {
 
 void IPlugVST3::GetTime(ITimeInfo* t) {
   if (!t) return;
-  const ProcessContext& c = mProcessContext;
+  ProcessContext c;
+  {
+    std::lock_guard<std::mutex> transport(mTransportMutex);
+    c = mProcessContext;
+  }
   t->mTempo = c.tempo;
   t->mSamplePos = static_cast<double>(c.projectTimeSamples);
   t->mPPQPos = c.projectTimeMusic;

@@ -1,4 +1,5 @@
 #pragma once
+#include <mutex>
 // The VST3 API class: the kit core presented to a VST3 host as one object that is component,
 // audio processor and edit controller, with unit information and MIDI mapping.
 //
@@ -173,7 +174,9 @@ class IPlugVST3 : public IPlugBase,
   // Controller parameters of the next block are dropped after a restart request (atomic: set
   // from any thread, cleared by process).
   std::atomic<bool> mRestartRequested{false};
-  Steinberg::Vst::ProcessContext mProcessContext{};  // written by process, read by the transport poll
+  // Written by process; the worker's transport poll copies it under mTransportMutex.
+  Steinberg::Vst::ProcessContext mProcessContext{};
+  std::mutex mTransportMutex;
   Steinberg::Vst::ProcessSetup mProcessSetup{};       // under the plug-in lock
   std::vector<IPlugVST3View*> mViews;                 // UI thread
 

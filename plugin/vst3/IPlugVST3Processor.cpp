@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <mutex>
+
 #include "IPlugVST3.h"
 #include "IPlugVST3Parameter.h"
 #include "pluginterfaces/vst/ivstevents.h"
@@ -143,7 +145,12 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
   audio_thread_scope audio;
   critical_section_guard lock(mMutex);
   try {
-    if (data.processContext) mProcessContext = *data.processContext;
+    if (data.processContext) {
+      // The worker copies the transport under this lock; when it holds it, this block keeps the
+      // previous record rather than wait.
+      std::unique_lock<std::mutex> transport(mTransportMutex, std::try_to_lock);
+      if (transport.owns_lock()) mProcessContext = *data.processContext;
+    }
     HandleParameterChanges(data.inputParameterChanges);
     mRestartRequested = false;
     HandleEvents(data.inputEvents);

@@ -145,6 +145,24 @@ TEST_F(EditorLayoutTest, PaintedPresetZeroShowsTheFramesItsParametersSelect) {
             Frame(IvandrilPolyphonyControl::RowForVoices(static_cast<int>(Value(kPolyphony)))));
   EXPECT_EQ(TagAt(578 + 40, 105 + 13), Frame(static_cast<int>(Value(kPickingBehaviour))));
   EXPECT_EQ(TagAt(672 + 40, 105 + 13), Frame(static_cast<int>(Value(kPitchBenderBehaviour))));
+
+  // Neck faders: the handle of position p at its fret's left edge, showing number frame p.
+  constexpr int kFretLeft[9] = {150, 198, 235, 270, 304, 335, 364, 392, 418};
+  constexpr int kNeckY[5] = {256, 221, 186, 151, 116};
+  for (int k = 0; k < 5; ++k) {
+    const int p = static_cast<int>(std::lround(Value(kNeckPosition5 + k)));
+    ASSERT_GE(p, 0);
+    ASSERT_LE(p, 8);
+    EXPECT_EQ(TagAt(kFretLeft[p] + 8, kNeckY[k] + 16), Frame(p)) << "string " << 5 - k;
+  }
+  // Fine tune: a 30-pixel knob on a 122 track, numbered from -50.
+  const double fine = Normalized(kFineTune);
+  EXPECT_EQ(TagAt(891 + 15, 264 + int((122 - 30) * (1 - fine)) + 15),
+            Frame(static_cast<int>(std::lround(Value(kFineTune))) + 50));
+  // Switches show their picture only while on.
+  const bool performance = Value(kPerformanceMode) != 0;
+  EXPECT_EQ(TagAt(1031 + 179 / 2, 449 + 36 / 2) == bitmaps::name_tag("animations"), performance);
+  EXPECT_NE(TagAt(33 + 116 / 2, 28 + 48 / 2), bitmaps::name_tag("audition"));  // no demo playing
 }
 
 }  // namespace
