@@ -50,7 +50,7 @@ varnix::varnix(const varnix_instance_info& info)
                 format_kind == varnix_identity::kFormatAAX          ? "AAX"
                 : format_kind == varnix_identity::kFormatStandalone ? "APP"
                                                                     : "VST3");
-  std::snprintf(system_text, sizeof system_text, "%s", "LINUX");
+  std::snprintf(system_text, sizeof system_text, "%s", "WINDOWS");
 
   volume_current = volume_target;
   sample_rate = recording_rate;
@@ -58,11 +58,6 @@ varnix::varnix(const varnix_instance_info& info)
 
   build_editor(*this, *gui);
   AttachGraphics(gui.release());
-  if (GetValue()) {
-    SetValue(false);
-    SetStatus(IvandrilGlobalDownloadCallback::kIdle);
-    SetMessage("...");
-  }
 
   // Instrument data: join a download another instance shows or runs, load data that is
   // there, or offer the download.

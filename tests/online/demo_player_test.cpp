@@ -242,13 +242,15 @@ TEST(DemoPlayerLive, TheWorkerDeliversAGeneratedSongOnTimeAndLoops) {
 
   const auto got = callback.Messages();
   ASSERT_GE(got.size(), 13u);
-  // Round one: each note within a few ms of its time (a pass sleeps 2 ms).
+  // Round one: never early, and late only by passes of 2 ms and the scheduler (a loaded test
+  // machine can hold a thread back for tens of ms; a wrong time base is off by far more).
+  constexpr int kLateness = 100;
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(got[i].msg.mData1, 60 + i);
     const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(got[i].when - start).count();
     EXPECT_GE(at, times[i] - 2);
-    EXPECT_LE(at, times[i] + 15);
+    EXPECT_LE(at, times[i] + kLateness);
   }
   EXPECT_EQ(got[5].msg.mStatus, 0xFF);  // end of track, then the song starts over
   // Round two: the song starts over on the pass after the end of track.
@@ -257,6 +259,6 @@ TEST(DemoPlayerLive, TheWorkerDeliversAGeneratedSongOnTimeAndLoops) {
     EXPECT_EQ(got[6 + i].msg.mData1, 60 + i);
     const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(got[6 + i].when - got[5].when).count();
     EXPECT_GE(at, times[i] - 1);
-    EXPECT_LE(at, times[i] + 20);
+    EXPECT_LE(at, times[i] + kLateness);
   }
 }

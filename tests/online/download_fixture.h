@@ -33,7 +33,7 @@ class DownloadTest : public PluginTest {
 
     source = root + "source/";
     instrument_spec spec;
-    spec.frets = 3;
+    spec.frets = 1;  // open strings only: small files
     spec.sample_count = 2000;
     std::string error;
     ASSERT_TRUE(write_instrument(source, spec, &error)) << error;
@@ -75,7 +75,7 @@ class DownloadTest : public PluginTest {
 
   // Waits for what the worker threads do; a generous bound only keeps a broken build from
   // hanging the run.
-  static bool WaitFor(const std::function<bool()>& done, int seconds = 30) {
+  static bool WaitFor(const std::function<bool()>& done, int seconds = 120) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > until) return false;

@@ -259,7 +259,7 @@ TEST_F(TelemetryPlugin, RecordCarriesTheSettings) {
   EXPECT_EQ(Value(q, "version"), "v1.5.0");
   EXPECT_EQ(Value(q, "product"), "ztvaq");
   EXPECT_EQ(Value(q, "platform_plugin"), "APP");
-  EXPECT_EQ(Value(q, "platform_os"), "LINUX");
+  EXPECT_EQ(Value(q, "platform_os"), "WINDOWS");
   EXPECT_EQ(Value(q, "id"), "");
   plug->facts = nullptr;
 }

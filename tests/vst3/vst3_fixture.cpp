@@ -31,8 +31,13 @@ class Vst3Environment : public ::testing::Environment {
     std::filesystem::create_directories(root + "/registry");
     std::ofstream(root + "/registry/HKCU.ini")
         << "[SOFTWARE\\ZORBIL TANQ\\varnix\\settings]\nPath=" << root << "/instrument\n";
+    // No request leaves the machine: this port refuses at once.
+    setenv("VARNIX_SERVICE_URL", "http://127.0.0.1:9/", 1);
     std::string error;
-    if (!write_instrument(root + "/instrument/DATA/", Kit(), &error) || !bundle.Load(VARNIX_VST3_BUNDLE, &error)) {
+    const bool written = write_instrument(root + "/instrument/DATA/", Kit(), &error);
+    // Consent given, so no consent panel covers the editor the tests click in.
+    if (written) std::ofstream(root + "/instrument/DATA/telemetry_full_accepted.ZorbilTanqData") << "consent";
+    if (!written || !bundle.Load(VARNIX_VST3_BUNDLE, &error)) {
       // A failed set-up gets no tear-down: clean up here.
       bundle.Unload();
       RemoveRoot();
