@@ -1,6 +1,7 @@
 #include "http_client.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>

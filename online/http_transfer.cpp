@@ -1,8 +1,11 @@
 #include "http_transfer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include <juce_core/juce_core.h>
 
@@ -18,18 +21,27 @@ struct http_transfer::state {
   bool ended = false;  // guarded by mutex
 
   void Run() {
-    // Small reads: a read returns only when full or at the end, and the cancel flag is seen
-    // between reads.
-    constexpr int kPiece = 4096;
-    char buffer[kPiece];
+    // A read returns only when its piece is full or the body has ended, and the cancel flag
+    // is seen between reads: pieces grow while data comes quickly and shrink when it
+    // trickles, so a cancel is seen soon at any rate. (Small pieces alone would cost much
+    // copying on fast transfers.)
+    constexpr int kSmallest = 1024, kLargest = 256 * 1024;
+    std::vector<char> buffer(kLargest);
+    int piece = 4096;
     bool error = false;
     const int64_t expected = total;
     int64_t got = 0;
     while (!cancel) {
-      int want = kPiece;
-      if (expected > 0) want = static_cast<int>(std::min<int64_t>(kPiece, expected - got));
+      int want = piece;
+      if (expected > 0) want = static_cast<int>(std::min<int64_t>(piece, expected - got));
       if (want <= 0) break;
-      const int n = stream->read(buffer, want);
+      const auto started = std::chrono::steady_clock::now();
+      const int n = stream->read(buffer.data(), want);
+      const auto took = std::chrono::steady_clock::now() - started;
+      if (took < std::chrono::milliseconds(50))
+        piece = std::min(piece * 2, kLargest);
+      else if (took > std::chrono::milliseconds(200))
+        piece = std::max(piece / 2, kSmallest);
       if (n < 0 || stream->isError()) {
         error = true;
         break;
@@ -38,7 +50,7 @@ struct http_transfer::state {
         if (!stream->isExhausted()) error = true;
         break;
       }
-      if (!out->write(buffer, static_cast<size_t>(n))) {
+      if (!out->write(buffer.data(), static_cast<size_t>(n))) {
         error = true;
         break;
       }

@@ -49,6 +49,9 @@ class NoticePanels : public PluginTest {
     InstallInstrument(3, 2000);
     plug = Make();
     ASSERT_NE(plug, nullptr);
+    // The tests give the plug-in editors of their own and free them while it lives: its worker,
+    // which reads the download panel, must not run meanwhile.
+    plug->worker.StopAndJoin();
     data = plug->data_path;
   }
   void TearDown() override {

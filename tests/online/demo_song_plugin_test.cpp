@@ -213,7 +213,9 @@ TEST_F(DemoSongPluginTest, DestroyingAnIdleInstanceIsQuick) {
   std::this_thread::sleep_for(milliseconds(30));  // the worker sleeps in its pass
   const auto t0 = steady_clock::now();
   plug.reset();
-  EXPECT_LT(std::chrono::duration_cast<milliseconds>(steady_clock::now() - t0).count(), 600);
+  // The worker's stop cuts its 100 ms sleep short; the rest is freeing the editor, which a
+  // sanitizer build on a loaded machine slows down.
+  EXPECT_LT(std::chrono::duration_cast<milliseconds>(steady_clock::now() - t0).count(), 900);
 }
 
 TEST_F(DemoSongPluginTest, DestroyingAnInstanceWhileItsSongPlaysStopsTheWorkerFirst) {

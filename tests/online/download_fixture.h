@@ -33,7 +33,7 @@ class DownloadTest : public PluginTest {
 
     source = root + "source/";
     instrument_spec spec;
-    spec.frets = 1;  // open strings only: small files
+    spec.frets = 2;  // the fewest the engine loads: small files
     spec.sample_count = 2000;
     std::string error;
     ASSERT_TRUE(write_instrument(source, spec, &error)) << error;
