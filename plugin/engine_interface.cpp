@@ -98,8 +98,14 @@ void varnix::SetParameterFromCC(int controller, int parameter, double value) {
 
 void varnix::UpdateVelocityLights() {
   // From the render: only the light flags change; the sliders show them at their next redraw.
-  for (int k = 0; k < 10; ++k)
-    if (auto* slider = dynamic_cast<IvandrilFaderControl*>(velocity_faders[k])) slider->SetLight(velocity_lights[k]);
+  // Runs every block: the cast is redone only when a slider pointer changed.
+  for (int k = 0; k < 10; ++k) {
+    if (velocity_faders[k] != light_slider_source[k]) {
+      light_slider_source[k] = velocity_faders[k];
+      light_sliders[k] = dynamic_cast<IvandrilFaderControl*>(velocity_faders[k]);
+    }
+    if (light_sliders[k]) light_sliders[k]->SetLight(velocity_lights[k]);
+  }
 }
 
 int varnix::GetNeckDotPosition(int string, int fret, int axis) { return neck_dot_position(string, fret, axis); }

@@ -10,6 +10,7 @@
 class IKeyboardControl;
 class IvandrilHZControl;
 class IvandrilSelectionControl;
+class IvandrilFaderControl;
 class IvandrilUpdateControl;
 class IvandrilNewControl;
 class IvandrilEULAControl;
@@ -121,6 +122,9 @@ class varnix : public varnix_api,
   void SelectDemoSongFor(int preset);
   // Set while OnParamReset replays every parameter after a state or preset restore.
   bool replaying_parameters = false;
+  // The velocity-map sliders as faders, cast once per pointer the engine holds.
+  IControl* light_slider_source[10] = {};
+  IvandrilFaderControl* light_sliders[10] = {};
 };
 
 // Creates one instance at a time; null when construction failed.
