@@ -1,0 +1,47 @@
+#pragma once
+// The standalone program's settings record and its "settings.ini".
+#include <cstdint>
+
+constexpr int kSettingsTextSize = 100;
+
+struct AppSettings {
+  uint16_t driver = 0;  // 0 ALSA or PulseAudio, 1 JACK
+  char indev[kSettingsTextSize] = "Default Device";
+  char outdev[kSettingsTextSize] = "Default Device";
+  char sr[kSettingsTextSize] = "96000";
+  char iovs[kSettingsTextSize] = "1024";
+  char sigvs[kSettingsTextSize] = "1024";
+  uint16_t in1 = 1;
+  uint16_t in2 = 2;
+  uint16_t out1 = 1;
+  uint16_t out2 = 2;
+  uint16_t monoinput = 0;
+  char midi_indev[kSettingsTextSize] = "off";
+  char midi_outdev[kSettingsTextSize] = "off";
+  uint16_t inchan = 0;
+  uint16_t outchan = 0;
+};
+
+// Copies text into a settings field, cut to fit and always terminated.
+void SetSettingText(char (&field)[kSettingsTextSize], const char* text);
+
+// Copies a whole record. The audio and MIDI threads read inchan and monoinput while the
+// main thread copies, so those two go through atomic accesses.
+void CopySettings(AppSettings& to, const AppSettings& from);
+uint16_t LoadInputChannel(const AppSettings& s);  // inchan, for the MIDI thread
+uint16_t LoadMonoInput(const AppSettings& s);     // monoinput, for the audio thread
+void StoreInputChannel(AppSettings& s, uint16_t channel);
+
+// Process-wide: the current record, the copy the preferences dialog restores on Cancel,
+// and the full path of "settings.ini". Made at start-up, freed by ShutdownApp.
+extern AppSettings* current_settings;
+extern AppSettings* saved_settings;
+extern char* settings_path;
+
+// Reads every key of both sections from path into s, with the defaults for a file that
+// lacks a key.
+void ReadSettingsFile(const char* path, AppSettings& s);
+// Writes every key of s to path in the program's own order and form.
+void WriteSettingsFileTo(const char* path, const AppSettings& s);
+// Writes the current record to settings_path.
+void WriteSettingsFile();

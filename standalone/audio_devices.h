@@ -1,0 +1,27 @@
+#pragma once
+// The standalone program's audio output: the driver, its devices and the one stream.
+#include <string>
+#include <vector>
+
+class RtAudio;
+
+extern RtAudio* audio_object;  // for the current driver; null when none could be made
+// Every device's name by device id; unusable devices keep their entry.
+extern std::vector<std::string> audio_device_names;
+// Ids of the usable devices with inputs, and with outputs, in device order.
+extern std::vector<unsigned> audio_input_ids;
+extern std::vector<unsigned> audio_output_ids;
+
+bool CreateAudioDriver();
+void ProbeAudioDevices();
+int FindAudioDevice(const char* name);
+const std::string& AudioDeviceName(unsigned id);
+// The output channel count of a device, as its information reports it (0 when unknown).
+unsigned AudioDeviceOutputChannels(unsigned id);
+// Whether a stream is open and running.
+bool AudioStreamRunning();
+bool StartAudio();
+bool OpenAudioStream(unsigned input_id, unsigned output_id, unsigned rate, unsigned buffer_frames,
+                     unsigned first_input_channel, unsigned first_output_channel);
+int AudioCallback(void* output, void* input, unsigned frames, double stream_time, unsigned status,
+                  void* user_data);
