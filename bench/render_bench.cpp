@@ -1,14 +1,17 @@
 // Cost of the render per voice and frame, against the plainest cubic read of one record.
+// Both figures are meant to be read from the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <numbers>
 #include <utility>
 #include <vector>
 
+#include "render_kernels.h"
 #include "test_engine.h"
 
 namespace df = data_format;
@@ -49,6 +52,14 @@ std::unique_ptr<loaded_instrument> instrument;
 loaded_instrument& get_instrument() {
   if (!instrument) instrument = std::make_unique<loaded_instrument>();
   return *instrument;
+}
+
+// CPU time of this thread: on a machine busy with other work it counts only this thread's
+// own running, where the wall clock also counts the waits.
+double thread_cpu_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e9 + t.tv_nsec;
 }
 
 bool sounding(const vandril& e, int note, bool muted) {
@@ -107,6 +118,7 @@ void BM_RenderBlock(benchmark::State& state) {
 
   int64_t voice_frames = 0, block = 0;
   const auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = thread_cpu_ns();
   for (auto _ : state) {
     // Refill before the block, as a player would keep the instrument busy.
     for (int tries = 0; e.voices_in_use < vandril::kVoices && tries < vandril::kVoices; ++tries)
@@ -124,10 +136,15 @@ void BM_RenderBlock(benchmark::State& state) {
     ++block;
   }
   const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  const double cpu_ns = thread_cpu_ns() - cpu0;
   for (const engine_voice& v : e.voices)
     if (v.pos[0] >= kRecordSeconds * df::kRecordingRate - 300) state.SkipWithError("a voice reached its end");
   state.counters["ns_per_voice_frame"] = ns / static_cast<double>(voice_frames);
+  state.counters["cpu_ns_per_voice_frame"] = cpu_ns / static_cast<double>(voice_frames);
   state.counters["voices"] = static_cast<double>(voice_frames) / (static_cast<double>(block) * kBlock);
+  // Which build of the render's loops ran: 1 for AVX2, 0 for the portable one
+  // (VARNIX_PORTABLE_RENDER=1 picks it on any processor).
+  state.counters["avx2"] = render_kernels::wide() ? 1 : 0;
 }
 BENCHMARK(BM_RenderBlock)->Iterations(kTimedBlocks)->Repetitions(10)->ReportAggregatesOnly(true);
 
@@ -150,6 +167,7 @@ void BM_InterpolationFloor(benchmark::State& state) {
   std::vector<double> out(kBlock);
   int64_t voice_frames = 0;
   const auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = thread_cpu_ns();
   for (auto _ : state) {
     std::fill(out.begin(), out.end(), 0.0);
     for (int v = 0; v < kVoices; ++v) {
@@ -171,7 +189,9 @@ void BM_InterpolationFloor(benchmark::State& state) {
     voice_frames += int64_t{kBlock} * kVoices;
   }
   const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  const double cpu_ns = thread_cpu_ns() - cpu0;
   state.counters["ns_per_voice_frame"] = ns / static_cast<double>(voice_frames);
+  state.counters["cpu_ns_per_voice_frame"] = cpu_ns / static_cast<double>(voice_frames);
 }
 BENCHMARK(BM_InterpolationFloor)->Repetitions(10)->ReportAggregatesOnly(true);
 

@@ -3,13 +3,15 @@
 // What stays fixed within a block (a voice's recordings, its playback step, its mod-wheel
 // target) is worked out once per block into a plan; the frame loop then only reads taps,
 // smooths and mixes. The sums are the crossfades of stroke, pickup, damping and harmonic
-// records, regrouped so a record whose weight is zero is not read at all.
+// records, regrouped so a record whose weight is zero is not read at all. While nothing
+// engine-wide moves, voices that play steadily go through the block in runs (voice_runs.h).
 #include <algorithm>
 #include <cmath>
 
 #include "pitch_tables.h"
 #include "vandril.h"
 #include "voice_plan.h"
+#include "voice_runs.h"
 
 namespace {
 
@@ -242,6 +244,159 @@ __attribute__((always_inline)) inline double vandril::VoiceFrame(engine_voice& v
   return out;
 }
 
+namespace {
+
+// Largest read position plus one that stays exact as a float (the harmonic taps are floats).
+constexpr double kExactFloatPositions = 16777216.0;
+
+// Adds a stream to a lane, or its weight to the same stream already there.
+void add_stream(run_lane& lane, const float* data, double weight) {
+  for (int k = 0; k < lane.streams; ++k)
+    if (lane.data[k] == data) {
+      lane.weight[k] += weight;
+      return;
+    }
+  lane.data[lane.streams] = data;
+  lane.weight[lane.streams++] = weight;
+}
+
+// Whether a record of count samples lasts through the run (1), is over before it (0), or ends
+// inside it (-1). first is the first position the run tests against it, reach beyond its last.
+int lasts(int first, double reach, int count) {
+  if (reach < count) return 1;
+  return first >= count ? 0 : -1;
+}
+
+}  // namespace
+
+bool vandril::PlanRun(const engine_voice& v, const voice_plan& p, const block_smoothing& m, int frames,
+                      run_lane& lane) {
+  if (!p.readable || frames <= 0) return false;
+  if (!(p.step > 0 && p.step < 65536) || !(v.frac >= 0 && v.frac < 1)) return false;
+  const int32_t pos = v.pos[0];
+  if (pos < 0 || v.pos[1] != pos + 1 || v.pos[2] != pos + 2 || v.pos[3] != pos + 3) return false;
+  // Every tap read and position reached in the run lies below reach.
+  const double reach = pos + 4 + frames * p.step;
+  if (!(reach < p.L) || reach >= kExactFloatPositions) return false;
+  for (int k = 0; k < 4; ++k)
+    if (v.hpos[k] != static_cast<float>(pos + k)) return false;
+  // Runs keep the note's share of the wheel mix as 1 - the harmonic's, as note-ons and the
+  // smoothing leave it.
+  if (v.harmonic_mix_inv != 1 - v.harmonic_mix) return false;
+
+  lane = run_lane();
+  lane.frac = v.frac;
+  lane.pos = pos;
+  lane.harmonic_mix = v.harmonic_mix;
+  lane.harmonic_mix_inv = v.harmonic_mix_inv;
+  lane.amplitude = v.amplitude;
+  lane.release_delay = v.release_delay;
+  lane.fade = v.fade;
+  lane.step = p.step;
+  lane.mod_target = p.mod_target;
+  lane.mod_step = m.mod_step;
+  lane.release_factor = v.release_factor;
+  lane.fade_step = m.fade_step;
+  lane.level = m.volume_current * 0.01 * v.velocity_gain;
+
+  if (!p.muted) {
+    if (m.pickup_inv != 0)
+      for (const weighted_record& r : p.x)
+        if (r.weight != 0) add_stream(lane, r.data, r.weight * m.pickup_inv);
+    if (m.pickup_current != 0)
+      for (const weighted_record& r : p.y)
+        if (r.weight != 0) add_stream(lane, r.data, r.weight * m.pickup_current);
+    lane.crossfade = true;
+    if (p.h) {
+      const int h = lasts(pos + 3, reach, p.h_count);
+      if (h < 0) return false;
+      if (h > 0) lane.harmonic = p.h;
+    }
+  } else {
+    // Both pickups play the same damping taps.
+    const double pickups = m.pickup_inv + m.pickup_current;
+    if (p.two_damping) {
+      const int a = lasts(pos + 3, reach, p.m1_count), b = lasts(pos + 3, reach, p.m2_count);
+      if (a < 0 || b < 0) return false;
+      if (a > 0 && v.damp_weight != 0) add_stream(lane, p.m1, v.damp_weight * 1.4 * pickups);
+      if (b > 0 && v.damp_weight_inv != 0) add_stream(lane, p.m2, v.damp_weight_inv * 1.4 * pickups);
+    } else {
+      add_stream(lane, p.m1, pickups);
+    }
+  }
+
+  if (p.r0) {
+    const int r = lasts(pos, reach, p.r0_count);
+    if (r < 0) return false;
+    if (r > 0) lane.peak_data = p.r0;
+  }
+  lane.peak_window = v.peak_window;
+  lane.peak_all = v.peak_all;
+  lane.peak_recent = v.peak_recent;
+  lane.peak_count = v.peak_count;
+  return true;
+}
+
+void vandril::FinishRun(engine_voice& v, const run_lane& lane, int frames) {
+  v.frac = lane.frac;
+  for (int k = 0; k < 4; ++k) {
+    v.pos[k] = lane.pos + k;
+    v.hpos[k] = static_cast<float>(lane.pos + k);
+  }
+  v.harmonic_mix = lane.harmonic_mix;
+  v.harmonic_mix_inv = lane.harmonic_mix_inv;
+  v.amplitude = lane.amplitude;
+  v.release_delay = lane.release_delay;
+  v.fade = lane.fade;
+  if (v.release_factor != 1 && v.tail_count > 0) v.tail_count = std::max(0, v.tail_count - frames);
+  v.peak_window = lane.peak_window;
+  v.peak_all = lane.peak_all;
+  v.peak_recent = lane.peak_recent;
+  v.peak_count = lane.peak_count;
+}
+
+void vandril::RenderSettled(int live, block_smoothing& m, double* left, int frames) {
+  // Nothing engine-wide moves during this block, so each voice runs through the whole block
+  // at once (its records stream in order). Voices steady from the block's start go in runs of
+  // a few together; the others go frame by frame until they are steady.
+  std::fill_n(left, frames, 0.0);
+  run_lane lanes[voice_runs::kLanes];
+  engine_voice* owners[voice_runs::kLanes];
+  int grouped = 0;
+  auto flush = [&] {
+    if (grouped == 0) return;
+    voice_runs::run(lanes, grouped, frames, left);
+    for (int l = 0; l < grouped; ++l) FinishRun(*owners[l], lanes[l], frames);
+    grouped = 0;
+  };
+  // A voice that is not steady yet is tried again after this many frames.
+  constexpr int kRetry = 32;
+  for (int j = 0; j < live; ++j) {
+    engine_voice& v = voices[j];
+    const voice_plan& plan = plans[j];
+    int i = 0;
+    for (; i < frames && v.start_delay > 0; ++i) {
+      --v.start_delay;
+      if (v.release_delay != 0) --v.release_delay;
+    }
+    if (i == 0 && PlanRun(v, plan, m, frames, lanes[grouped])) {
+      owners[grouped++] = &v;
+      if (grouped == voice_runs::kLanes) flush();
+      continue;
+    }
+    while (i < frames) {
+      run_lane alone;
+      if (PlanRun(v, plan, m, frames - i, alone)) {
+        voice_runs::run(&alone, 1, frames - i, left + i);
+        FinishRun(v, alone, frames - i);
+        break;
+      }
+      for (const int end = std::min(frames, i + kRetry); i < end; ++i) left[i] += VoiceFrame(v, plan, m);
+    }
+  }
+  flush();
+}
+
 void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
   CompletePendingRebuild();
   (void)inputs;
@@ -292,21 +447,7 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
     const bool settled = std::fabs(m.pickup_current - m.pickup_target) <= 0.00001 &&
                          std::fabs(m.volume_current - m.volume_target) <= 0.00001;
     if (settled) {
-      // Nothing engine-wide moves during this block, so each voice can run through the whole
-      // block at once (its records stream in order); the sums per frame keep the voice order.
-      std::fill_n(left, frames, 0.0);
-      for (int j = 0; j < live; ++j) {
-        engine_voice& v = voices[j];
-        const voice_plan& plan = plans[j];
-        for (int i = 0; i < frames; ++i) {
-          if (v.start_delay > 0) {
-            --v.start_delay;
-            if (v.release_delay != 0) --v.release_delay;
-            continue;
-          }
-          left[i] += VoiceFrame(v, plan, m);
-        }
-      }
+      RenderSettled(live, m, left, frames);
     } else {
       for (int i = 0; i < frames; ++i) {
         double mix = 0;

@@ -22,6 +22,7 @@
 
 class IPlugBase;
 struct IMouseMod;
+struct run_lane;
 
 class vandril : public vandrilHTTP,
                 public vandrilTelemetry,
@@ -235,6 +236,14 @@ class vandril : public vandrilHTTP,
   void PlanVoice(const engine_voice& v, voice_plan& plan);
   // Renders one voice for one frame; returns its output.
   double VoiceFrame(engine_voice& v, const voice_plan& plan, block_smoothing& smoothing);
+  // Fills lane for a steady run of the voice through the next frames frames: true when no
+  // recording starts, ends or runs out under it and nothing engine-wide moves.
+  bool PlanRun(const engine_voice& v, const voice_plan& plan, const block_smoothing& smoothing, int frames,
+               run_lane& lane);
+  // Takes the state a run stepped back into its voice.
+  static void FinishRun(engine_voice& v, const run_lane& lane, int frames);
+  // The settled block: each voice through the whole block, steady ones in runs.
+  void RenderSettled(int live, block_smoothing& smoothing, double* left, int frames);
   std::unique_ptr<voice_plan[]> plans;
   uint32_t rand_seed = 1;
   // The live record set changed to empty: free the bank so the next engine reads it again.

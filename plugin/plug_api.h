@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The kit's API class of the build the plug-in class is compiled for.
 #if defined(VARNIX_API_VST3)
 #include "IPlugVST3.h"
@@ -18,6 +19,6 @@ using varnix_api = IPlugRecording;
 struct varnix_instance_info {
   int format_kind = 1;             // 1 VST3, 4 AAX, 5 standalone
   void* midi_output = nullptr;     // standalone: the MIDI output port
-  int* midi_output_channel = nullptr;
+  uint16_t* midi_output_channel = nullptr;  // standalone: the settings' output channel
   void* aax_instance = nullptr;
 };

@@ -38,6 +38,9 @@ extern AppSettings* current_settings;
 extern AppSettings* saved_settings;
 extern char* settings_path;
 
+// The leading decimal number of a settings text ("1024", " -5", "48000x"); 0 when there is none.
+long SettingsDecimal(const char* text);
+
 // Reads every key of both sections from path into s, with the defaults for a file that
 // lacks a key.
 void ReadSettingsFile(const char* path, AppSettings& s);

@@ -15,6 +15,10 @@ extern std::vector<unsigned> audio_output_ids;
 bool CreateAudioDriver();
 void ProbeAudioDevices();
 int FindAudioDevice(const char* name);
+// As FindAudioDevice; a name of "Default Device" that no device has stands for the system's
+// default output (or input) device.
+int FindAudioDeviceOrDefault(const char* name, bool output);
+// The name of a device id; empty for an id past the list.
 const std::string& AudioDeviceName(unsigned id);
 // The output channel count of a device, as its information reports it (0 when unknown).
 unsigned AudioDeviceOutputChannels(unsigned id);
@@ -23,5 +27,11 @@ bool AudioStreamRunning();
 bool StartAudio();
 bool OpenAudioStream(unsigned input_id, unsigned output_id, unsigned rate, unsigned buffer_frames,
                      unsigned first_input_channel, unsigned first_output_channel);
+// Resets the stream variables and the plug-in object for a stream of buffer_frames at rate: 51
+// silent callbacks, then the fade-in. The block size is sigvs when it divides the buffer,
+// otherwise the buffer size; returns it. Called by OpenAudioStream while no stream runs.
+unsigned PrepareAudioStream(unsigned rate, unsigned buffer_frames);
+// The audio library's callback (audio thread): renders whole blocks into the two
+// non-interleaved output channels, under the plug-in lock, one block at a time.
 int AudioCallback(void* output, void* input, unsigned frames, double stream_time, unsigned status,
                   void* user_data);

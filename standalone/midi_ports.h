@@ -16,6 +16,25 @@ bool CreateMidiPorts();
 void ListMidiPorts();
 int FindMidiInputPort(const char* name);
 int FindMidiOutputPort(const char* name);
+// Opening a port that exists but fails throws the MIDI library's RtMidiError.
 bool OpenMidiInput(const char* name);
 bool OpenMidiOutput(const char* name);
+// MIDI input thread: a message of 1-3 bytes that passes the channel filter waits for the audio
+// thread, which hands it to the plug-in object at its next block. The engine's MIDI entry
+// changes the voices and key state that the render reads, so it runs on the audio thread.
 void MidiInputCallback(double time_stamp, std::vector<unsigned char>* message, void* user_data);
+
+// MIDI input is taken only between these two. Stop waits for a callback under way, so the
+// settings record and the plug-in object can go afterwards.
+void StartMidiInputDelivery();
+void StopMidiInputDelivery();
+
+// Messages wait here between the MIDI input thread and the audio thread, which hands them to
+// the plug-in object before it renders a block. While nothing renders (no stream, or its
+// silent start) at most this many wait; later ones are dropped.
+constexpr int kMidiBacklogLimit = 1024;
+class IPlugBase;
+// Audio thread, holding the plug-in lock: every waiting message to target, in arrival order.
+void DeliverPendingMidi(IPlugBase* target);
+// Drops every waiting message (a new stream, tests).
+void DiscardPendingMidi();

@@ -1,0 +1,187 @@
+// The standalone program's entry: the single-instance guard, the settings file, the devices,
+// the plug-in object and the main window, and the shutdown that ends them in order.
+#include "app_shell.h"
+
+#include <RtAudio.h>
+#include <RtMidi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "app_settings.h"
+#include "audio_devices.h"
+#include "debug_output.h"
+#include "identity.h"
+#include "main_window.h"
+#include "midi_ports.h"
+#include "raise_window.h"
+#include "single_instance.h"
+#include "special_folders.h"
+#include "varnix.h"
+
+varnix* plug = nullptr;
+IPlugBase* callback_target = nullptr;
+
+IPlugBase* CallbackTarget() { return callback_target ? callback_target : plug; }
+
+namespace {
+
+constexpr const char* kMainWindowCaption = "ZORBIL TANQ Varnix";
+constexpr const char* kGuardName = "varnix";
+
+single_instance_guard& instance_guard() {
+  static single_instance_guard guard;
+  return guard;
+}
+
+// Steps 3 to 12 of the start; the guard is held.
+int run() {
+  current_settings = new AppSettings;
+  saved_settings = new AppSettings;
+
+  std::string folder;
+  if (!local_app_data_folder(&folder)) {
+    DebugLine("could not retrieve the user's application data directory!");
+    return kExitNoSettingsFolder;
+  }
+  folder += "/varnix";
+  const std::string path = folder + "/settings.ini";
+  settings_path = new char[path.size() + 1];
+  std::memcpy(settings_path, path.c_str(), path.size() + 1);
+
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    // A fresh home may lack the configuration folder too.
+    std::filesystem::create_directories(folder, ec);
+  } else if (std::filesystem::exists(path, ec)) {
+    ReadSettingsFile(settings_path, *current_settings);
+  }
+  WriteSettingsFile();
+
+  CreateAudioDriver();
+  ProbeAudioDevices();
+  CreateMidiPorts();
+  ListMidiPorts();
+
+  plug = MakePlug(midi_output_object, &current_settings->outchan);
+  if (!plug) {
+    DebugLine("could not make the plug-in object");
+    return kExitFailure;
+  }
+  plug->RestorePreset(0);
+
+  StartMidiInputDelivery();
+  OpenMidiInput(current_settings->midi_indev);
+  OpenMidiOutput(current_settings->midi_outdev);
+  StartAudio();
+
+  CreateMainWindow();
+  RunMessageLoop();
+
+  if (MainWindowExists()) DestroyMainWindow();
+  return 0;
+}
+
+}  // namespace
+
+varnix* MakePlug(RtMidiOut* midi_output, uint16_t* outchan) {
+  varnix_instance_info info;
+  info.format_kind = varnix_identity::kFormatStandalone;
+  info.midi_output = midi_output;
+  info.midi_output_channel = outchan;
+  // The shared MakePlug builds one instance at a time under the process-wide lock.
+  varnix* made = MakePlug(info);
+  if (made) made->SetMidiOutput(midi_output, outchan);
+  return made;
+}
+
+int WinMain() {
+  std::string error;
+  switch (instance_guard().Acquire(kGuardName, &error)) {
+    case single_instance_guard::acquired:
+      break;
+    case single_instance_guard::already_running:
+      BringWindowToFront(kMainWindowCaption);
+      return 0;
+    case single_instance_guard::failed:
+      DebugLine("could not check for another instance: %s", error.c_str());
+      return kExitFailure;
+  }
+
+  int code = kExitFailure;
+  try {
+    code = run();
+  } catch (const std::exception& e) {
+    DebugLine("unexpected error: %s", e.what());
+    code = kExitFailure;
+  } catch (...) {
+    DebugLine("unexpected error");
+    code = kExitFailure;
+  }
+  try {
+    ShutdownApp();
+  } catch (const std::exception& e) {
+    DebugLine("unexpected error while shutting down: %s", e.what());
+    code = kExitFailure;
+  } catch (...) {
+    DebugLine("unexpected error while shutting down");
+    code = kExitFailure;
+  }
+  instance_guard().Release();
+  return code;
+}
+
+void ShutdownApp() {
+  if (audio_object) {
+    try {
+      // RtAudio's JACK stop waits on a condition without holding its mutex; its abort ends
+      // the stream the same way without that wait.
+      if (audio_object->isStreamRunning()) {
+        if (audio_object->getCurrentApi() == RtAudio::UNIX_JACK)
+          audio_object->abortStream();
+        else
+          audio_object->stopStream();
+      }
+    } catch (const RtAudioError&) {
+      // printed by the library
+    }
+  }
+  // No MIDI reaches the plug-in object from here on, even from a callback already running.
+  StopMidiInputDelivery();
+  if (midi_input_object) {
+    try {
+      midi_input_object->cancelCallback();
+      midi_input_object->closePort();
+    } catch (const RtMidiError&) {
+    }
+  }
+  if (midi_output_object) {
+    try {
+      midi_output_object->closePort();
+    } catch (const RtMidiError&) {
+    }
+  }
+  if (audio_object) {
+    try {
+      if (audio_object->isStreamOpen()) audio_object->closeStream();
+    } catch (const RtAudioError&) {
+    }
+  }
+  delete plug;
+  plug = nullptr;
+  delete current_settings;
+  current_settings = nullptr;
+  delete saved_settings;
+  saved_settings = nullptr;
+  delete midi_input_object;
+  midi_input_object = nullptr;
+  delete midi_output_object;
+  midi_output_object = nullptr;
+  delete audio_object;
+  audio_object = nullptr;
+  delete[] settings_path;
+  settings_path = nullptr;
+}

@@ -1,0 +1,311 @@
+// The audio driver, its devices and the one output stream that feeds the plug-in object.
+#include "audio_devices.h"
+
+#include <RtAudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "app_settings.h"
+#include "app_shell.h"
+#include "debug_output.h"
+#include "midi_ports.h"
+#include "IPlugBase.h"
+
+RtAudio* audio_object = nullptr;
+std::vector<std::string> audio_device_names;
+std::vector<unsigned> audio_input_ids;
+std::vector<unsigned> audio_output_ids;
+
+namespace {
+
+constexpr unsigned kSilentCallbacks = 51;
+constexpr double kOutputGain = 0.25;
+constexpr unsigned kFallbackRates[6] = {44100, 48000, 88200, 96000, 176400, 192000};
+constexpr unsigned kDefaultBufferFrames = 1024;
+constexpr long kLargestBufferFrames = 65536;
+constexpr const char* kDefaultDeviceName = "Default Device";
+
+// The stream variables. The main thread sets them only while no stream runs; the callback
+// thread owns them otherwise. Atomics, so that the hand-over needs no lock.
+std::atomic<unsigned> buffer_frames{0};
+std::atomic<unsigned> block_size{0};
+std::atomic<unsigned> block_position{0};
+std::atomic<unsigned> callback_count{0};
+std::atomic<double> fade_gain{0};
+
+const std::string no_name;
+
+// Stops at the top instead of wrapping back into the silent callbacks after months of running.
+unsigned next_count(unsigned count) { return count == UINT_MAX ? count : count + 1; }
+
+bool stream_open() { return audio_object && audio_object->isStreamOpen(); }
+
+void close_stream() {
+  if (!stream_open()) return;
+  try {
+    if (audio_object->isStreamRunning()) audio_object->abortStream();
+  } catch (const RtAudioError&) {
+  }
+  try {
+    audio_object->closeStream();
+  } catch (const RtAudioError&) {
+  }
+}
+
+// Driver 0 is PulseAudio when a server answers, else ALSA; driver 1 is JACK.
+RtAudio* make_audio_object(unsigned driver) {
+  if (driver == 1) return new RtAudio(RtAudio::UNIX_JACK);
+  std::vector<RtAudio::Api> apis;
+  RtAudio::getCompiledApi(apis);
+  if (std::find(apis.begin(), apis.end(), RtAudio::LINUX_PULSE) != apis.end()) {
+    auto* pulse = new RtAudio(RtAudio::LINUX_PULSE);
+    if (pulse->getDeviceCount() > 0) return pulse;
+    delete pulse;
+  }
+  return new RtAudio(RtAudio::LINUX_ALSA);
+}
+
+}  // namespace
+
+bool CreateAudioDriver() {
+  if (audio_object) {
+    close_stream();
+    delete audio_object;
+    audio_object = nullptr;
+  }
+  try {
+    audio_object = make_audio_object(current_settings ? current_settings->driver : 0);
+  } catch (const RtAudioError& e) {
+    e.printMessage();
+    audio_object = nullptr;
+  }
+  return audio_object != nullptr;
+}
+
+void ProbeAudioDevices() {
+  audio_input_ids.clear();
+  audio_output_ids.clear();
+  audio_device_names.clear();
+  if (!audio_object) return;
+  const unsigned count = audio_object->getDeviceCount();
+  for (unsigned id = 0; id < count; ++id) {
+    RtAudio::DeviceInfo info;
+    try {
+      info = audio_object->getDeviceInfo(id);
+    } catch (const RtAudioError&) {
+      info.probed = false;
+    }
+    audio_device_names.push_back(info.name);
+    if (info.probed && info.name != "Generic Low Latency ASIO Driver") {
+      if (info.inputChannels > 0) audio_input_ids.push_back(id);
+      if (info.outputChannels > 0) audio_output_ids.push_back(id);
+    } else {
+      std::printf("%s: Probe Status = Unsuccessful\n", info.name.c_str());
+    }
+  }
+  std::fflush(stdout);
+}
+
+int FindAudioDevice(const char* name) {
+  if (!name) return -1;
+  for (size_t id = 0; id < audio_device_names.size(); ++id)
+    if (audio_device_names[id] == name) return static_cast<int>(id);
+  return -1;
+}
+
+int FindAudioDeviceOrDefault(const char* name, bool output) {
+  int id = FindAudioDevice(name);
+  if (id >= 0 || !name || std::strcmp(name, kDefaultDeviceName) != 0 || !audio_object) return id;
+  const std::vector<unsigned>& usable = output ? audio_output_ids : audio_input_ids;
+  if (usable.empty()) return output ? -1 : FindAudioDeviceOrDefault(name, true);
+  unsigned fallback = output ? audio_object->getDefaultOutputDevice() : audio_object->getDefaultInputDevice();
+  if (std::find(usable.begin(), usable.end(), fallback) == usable.end()) fallback = usable.front();
+  return static_cast<int>(fallback);
+}
+
+const std::string& AudioDeviceName(unsigned id) {
+  return id < audio_device_names.size() ? audio_device_names[id] : no_name;
+}
+
+unsigned AudioDeviceOutputChannels(unsigned id) {
+  if (!audio_object || id >= audio_device_names.size()) return 0;
+  try {
+    return audio_object->getDeviceInfo(id).outputChannels;
+  } catch (const RtAudioError&) {
+    return 0;
+  }
+}
+
+bool AudioStreamRunning() { return audio_object && audio_object->isStreamRunning(); }
+
+bool StartAudio() {
+  if (!current_settings || !audio_object) return false;
+  AppSettings& s = *current_settings;
+  const int output_id = FindAudioDeviceOrDefault(s.outdev, true);
+  const int input_id = s.driver == 1 ? output_id : FindAudioDeviceOrDefault(s.indev, false);
+
+  long rate = SettingsDecimal(s.sr);
+  long frames = SettingsDecimal(s.iovs);
+  // A buffer size that is no size at all (empty, negative, absurd) asks for the default.
+  if (frames < 1 || frames > kLargestBufferFrames) frames = kDefaultBufferFrames;
+
+  if (output_id < 0 || input_id < 0) return false;
+
+  // The stream takes two channels from out1 on: a first channel without a second after it
+  // (0, or past the device's channels) starts again at the first pair.
+  const unsigned channels = AudioDeviceOutputChannels(static_cast<unsigned>(output_id));
+  if (s.out1 < 1 || (channels >= 2 && s.out1 > channels - 1)) {
+    s.out1 = 1;
+    s.out2 = 2;
+  }
+  const unsigned first_input = s.in1 > 0 ? s.in1 - 1u : 0u;
+
+  auto try_open = [&](long r) {
+    try {
+      return r > 0 && OpenAudioStream(static_cast<unsigned>(input_id), static_cast<unsigned>(output_id),
+                                      static_cast<unsigned>(r), static_cast<unsigned>(frames), first_input,
+                                      s.out1 - 1u);
+    } catch (...) {
+      return false;
+    }
+  };
+
+  bool opened = try_open(rate);
+  for (unsigned fallback : kFallbackRates) {
+    if (opened) break;
+    std::snprintf(s.sr, sizeof s.sr, "%d", static_cast<int>(fallback));
+    opened = try_open(fallback);
+  }
+  if (!opened) return false;
+
+  std::snprintf(s.sr, sizeof s.sr, "%d", static_cast<int>(audio_object->getStreamSampleRate()));
+  std::snprintf(s.iovs, sizeof s.iovs, "%d", static_cast<int>(buffer_frames.load()));
+  std::snprintf(s.sigvs, sizeof s.sigvs, "%d", static_cast<int>(buffer_frames.load()));
+  return true;
+}
+
+unsigned PrepareAudioStream(unsigned rate, unsigned frames) {
+  // The render loop writes whole blocks straight into the device buffer: a block size that
+  // does not divide the buffer (or none at all) would write past its end, so the buffer size
+  // itself is taken then.
+  long wanted = current_settings ? SettingsDecimal(current_settings->sigvs) : 0;
+  unsigned size = frames;
+  if (wanted >= 1 && frames > 0 && static_cast<unsigned long>(wanted) <= frames &&
+      frames % static_cast<unsigned long>(wanted) == 0)
+    size = static_cast<unsigned>(wanted);
+  buffer_frames.store(frames);
+  block_size.store(size);
+  block_position.store(0);
+  callback_count.store(0);
+  fade_gain.store(0);
+  if (IPlugBase* p = CallbackTarget()) {
+    critical_section_guard lock(p->mMutex);
+    p->SetBlockSize(static_cast<int>(size));
+    p->SetSampleRate(rate);
+    p->Reset();
+  }
+  return size;
+}
+
+bool OpenAudioStream(unsigned input_id, unsigned output_id, unsigned rate, unsigned frames,
+                     unsigned first_input_channel, unsigned first_output_channel) {
+  if (!audio_object) return false;
+  close_stream();
+
+  const long wanted_block = current_settings ? SettingsDecimal(current_settings->sigvs) : 0;
+  DebugLine("\ntrying to start audio stream @ %i sr, %i iovs, %i sigvs\nindev = %i:%s\noutdev = %i:%s",
+            static_cast<int>(rate), static_cast<int>(frames), static_cast<int>(wanted_block),
+            static_cast<int>(input_id), AudioDeviceName(input_id).c_str(), static_cast<int>(output_id),
+            AudioDeviceName(output_id).c_str());
+
+  RtAudio::StreamParameters output;
+  output.deviceId = output_id;
+  output.nChannels = 2;
+  output.firstChannel = first_output_channel;
+  RtAudio::StreamOptions options;
+  options.flags = RTAUDIO_NONINTERLEAVED;
+  options.numberOfBuffers = 0;
+  options.priority = 0;
+  unsigned chosen_frames = frames;
+  try {
+    audio_object->openStream(&output, nullptr, RTAUDIO_FLOAT64, rate, &chosen_frames, &AudioCallback, nullptr,
+                             &options);
+  } catch (const RtAudioError& e) {
+    e.printMessage();
+    return false;
+  }
+  if (chosen_frames == 0) {
+    close_stream();
+    return false;
+  }
+  unsigned actual_rate = audio_object->getStreamSampleRate();
+  PrepareAudioStream(actual_rate > 0 ? actual_rate : rate, chosen_frames);
+  try {
+    audio_object->startStream();
+  } catch (const RtAudioError& e) {
+    e.printMessage();
+    close_stream();
+    return false;
+  }
+  return true;
+}
+
+int AudioCallback(void* output, void* input, unsigned frames, double stream_time, unsigned status,
+                  void* user_data) {
+  if (status) {
+    std::fputs("Stream underflow detected!\n", stdout);
+    std::fflush(stdout);
+  }
+  double* out = static_cast<double*>(output);
+  const unsigned count = callback_count.load(std::memory_order_relaxed);
+  if (count < kSilentCallbacks) {
+    if (out) std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0);
+    callback_count.store(next_count(count), std::memory_order_relaxed);
+    return 0;
+  }
+  if (frames == 0 || !out) {
+    callback_count.store(next_count(count), std::memory_order_relaxed);
+    return 0;
+  }
+
+  IPlugBase* p = CallbackTarget();
+  unsigned size = block_size.load(std::memory_order_relaxed);
+  if (size == 0) size = frames;
+  unsigned position = block_position.load(std::memory_order_relaxed);
+  double gain = fade_gain.load(std::memory_order_relaxed);
+  const double step = 1.0 / frames;
+  bool cut = false;
+  double* inputs[2] = {nullptr, nullptr};
+
+  for (unsigned i = 0; i < frames; ++i) {
+    position %= size;
+    if (position == 0) {
+      // A block never runs past the buffer: cut short, the next buffer starts a new one.
+      const unsigned n = std::min(size, frames - i);
+      cut = n < size;
+      if (p) {
+        double* outputs[2] = {out + i, out + frames + i};
+        critical_section_guard lock(p->mMutex);
+        DeliverPendingMidi(p);
+        p->ProcessDoubleReplacing(inputs, outputs, static_cast<int>(n));
+      } else {
+        std::fill(out + i, out + i + n, 0.0);
+        std::fill(out + frames + i, out + frames + i + n, 0.0);
+      }
+    }
+    if (gain < 1) gain = std::min(1.0, gain + step);
+    out[i] = out[i] * gain * kOutputGain;
+    out[frames + i] = out[frames + i] * gain * kOutputGain;
+    ++position;
+  }
+  if (cut) position = 0;
+
+  block_position.store(position, std::memory_order_relaxed);
+  fade_gain.store(gain, std::memory_order_relaxed);
+  callback_count.store(next_count(count), std::memory_order_relaxed);
+  return 0;
+}

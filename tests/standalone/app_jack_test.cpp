@@ -1,0 +1,198 @@
+// varnix-app against a JACK server with the dummy driver: the test client sends it MIDI and
+// records what it plays. Each test starts its own server under a name of its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "app_fixture.h"
+#include "jack_harness.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kPeriod = 256;
+constexpr const char* kAppLeft = "RtApiJack:outport 0";
+
+std::string settings_text(const char* sr, int inchan) {
+  return std::string("[audio]\ndriver=1\nindev=varnix-tester\noutdev=varnix-tester\nsr=") + sr +
+         "\niovs=256\nsigvs=32\n[midi]\nindev=varnix-tester:midi_out\noutdev=off\ninchan=" + std::to_string(inchan) +
+         "\noutchan=0\n";
+}
+
+float peak(const std::vector<float>& x, size_t from, size_t to) {
+  float p = 0;
+  for (size_t i = from; i < to && i < x.size(); ++i) p = std::max(p, std::fabs(x[i]));
+  return p;
+}
+
+// First frame at or after from whose magnitude passes level; x.size() when none.
+size_t first_sound(const std::vector<float>& x, size_t from, float level = 0) {
+  for (size_t i = from; i < x.size(); ++i)
+    if (std::fabs(x[i]) > level) return i;
+  return x.size();
+}
+
+class AppJack : public app_test::AppHome {
+ protected:
+  void SetUp() override {
+    AppHome::SetUp();
+    static int count = 0;
+    server_name = "varnix-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    server = std::make_unique<jack_server>(server_name, kRate, kPeriod);
+    ASSERT_TRUE(server->Ready()) << "jackd did not start";
+    tester = std::make_unique<jack_test_client>(server_name);
+    ASSERT_TRUE(tester->Ok());
+    ASSERT_EQ(tester->Rate(), kRate);
+    UseInstrument();
+  }
+  void TearDown() override {
+    app.reset();
+    tester.reset();
+    server.reset();
+    AppHome::TearDown();
+  }
+
+  // Starts the program and waits until its stream plays into the test client and its MIDI
+  // input listens to it.
+  void StartApp() {
+    app = std::make_unique<app_process>(VARNIX_APP_PATH, Environment(server_name), root + "out.txt", root + "err.txt");
+    ASSERT_TRUE(app->Started());
+    ASSERT_TRUE(tester->WaitForPort(kAppLeft, 30000)) << Log();
+    ASSERT_TRUE(tester->WaitForAudioConnection(10000)) << Log();
+    ASSERT_TRUE(tester->WaitForMidiConnection(10000)) << Log();
+  }
+  std::string Log() const {
+    return read_file(root + "out.txt") + read_file(root + "err.txt") + "\n---- jackd:\n" + server->Log();
+  }
+
+  // Frames of one note: sent now, recorded for seconds.
+  int64_t PlayNote(uint8_t status, uint8_t note, double seconds) {
+    const int64_t at = tester->Send({status, note, 127});
+    EXPECT_GE(at, 0);
+    EXPECT_TRUE(tester->WaitForFrames(at + static_cast<int64_t>(seconds * kRate), 20000));
+    EXPECT_GE(tester->Send({static_cast<uint8_t>(status - 0x10), note, 0}), 0);
+    return at;
+  }
+
+  std::string server_name;
+  std::unique_ptr<jack_server> server;
+  std::unique_ptr<jack_test_client> tester;
+  std::unique_ptr<app_process> app;
+};
+
+TEST_F(AppJack, ANoteSoundsAfterItAtItsPitchWithLeftEqualToRight) {
+  // 96000 is not the server's rate: the fallback rates find 48000.
+  WriteSettings(settings_text("96000", 0));
+  ASSERT_NO_FATAL_FAILURE(StartApp());
+  ASSERT_TRUE(tester->WaitForFrames(80 * kPeriod, 20000));  // past the silent start and the fade
+  const int64_t at = PlayNote(0x90, 64, 0.6);
+  const std::vector<float> left = tester->Left(), right = tester->Right();
+
+  EXPECT_EQ(peak(left, 0, static_cast<size_t>(at)), 0.0f) << "sound before the note";
+  const size_t onset = first_sound(left, static_cast<size_t>(at));
+  ASSERT_LT(onset, left.size()) << "no sound after the note" << Log();
+  EXPECT_LE(onset, static_cast<size_t>(at) + 3 * kPeriod);
+  EXPECT_GT(peak(left, onset, onset + kRate / 2), 0.01f);
+  EXPECT_LT(peak(left, onset, left.size()), 0.25f + 1e-6f);  // never past the output gain
+  for (size_t i = 0; i < left.size(); ++i) ASSERT_EQ(left[i], right[i]) << "frame " << i;
+
+  const double hz = estimate_frequency(left, onset + kRate / 10, kRate / 5, kRate);
+  const double cents = 1200 * std::log2(hz / 329.6275569);
+  EXPECT_NEAR(cents, 0, 10) << hz << " Hz";
+  std::printf("note 64 at %d Hz: %.3f Hz (%+.2f cents)\n", kRate, hz, cents);
+
+  EXPECT_EQ(app->Stop(), 0) << Log();
+  // The stream's real rate was stored in the record; the file keeps what start-up wrote.
+  EXPECT_NE(read_file(SettingsPath()).find("sr=96000"), std::string::npos);
+}
+
+TEST_F(AppJack, FiftyOneSilentCallbacksThenAFadeIn) {
+  WriteSettings(settings_text("48000", 0));
+  // The note waits in the plug-in from before the stream starts, so the first rendered block
+  // already sounds: what comes out before it is the silent start.
+  app = std::make_unique<app_process>(VARNIX_APP_PATH, Environment(server_name), root + "out.txt", root + "err.txt");
+  ASSERT_TRUE(tester->WaitForMidiConnection(30000)) << Log();
+  ASSERT_GE(tester->Send({0x90, 52, 127}), 0);
+  ASSERT_TRUE(tester->WaitForAudioConnection(20000)) << Log();
+  ASSERT_TRUE(tester->WaitForFrames(70 * kPeriod, 20000));
+  const std::vector<float> left = tester->Left();
+
+  // The test client records from the cycle the stream is connected to it, a cycle or two
+  // after it started: up to 51 cycles of exact zeros, then sound from a cycle's first frame.
+  const size_t onset = first_sound(left, 0);
+  ASSERT_LT(onset, left.size()) << Log();
+  EXPECT_LT(onset % kPeriod, 8u);  // a plucked tone starts from zero
+  EXPECT_LE(onset / kPeriod, 51u);
+  EXPECT_GE(onset / kPeriod, 46u);
+  std::printf("first sound at cycle %zu, frame %zu\n", onset / kPeriod, onset % kPeriod);
+  // The fade: the first cycle rises from about nothing; the one after is louder throughout.
+  EXPECT_LT(std::fabs(left[onset]) * kPeriod, 4 * peak(left, onset, onset + kPeriod));
+  EXPECT_LT(peak(left, onset, onset + kPeriod / 8), peak(left, onset + kPeriod, onset + 2 * kPeriod));
+  EXPECT_EQ(app->Stop(), 0) << Log();
+}
+
+TEST_F(AppJack, InputChannelFiltersNotes) {
+  WriteSettings(settings_text("48000", 3));
+  ASSERT_NO_FATAL_FAILURE(StartApp());
+  ASSERT_TRUE(tester->WaitForFrames(80 * kPeriod, 20000));
+  const int64_t on_channel_1 = PlayNote(0x90, 64, 0.3);
+  const int64_t on_channel_3 = PlayNote(0x92, 64, 0.4);
+  const std::vector<float> left = tester->Left();
+  EXPECT_EQ(peak(left, 0, static_cast<size_t>(on_channel_3)), 0.0f)
+      << "a note on channel 1 sounded (sent at frame " << on_channel_1 << ")";
+  EXPECT_GT(peak(left, static_cast<size_t>(on_channel_3), left.size()), 0.01f) << Log();
+  EXPECT_EQ(app->Stop(), 0) << Log();
+}
+
+TEST_F(AppJack, BadBufferSizesAndChannelsAreCorrectedNotFatal) {
+  // A block size that is no number, a first channel of 0, then one past the device's two
+  // channels; the buffer asked for is not the server's either.
+  const char* cases[][3] = {{"abc", "0", "-5"}, {"1024", "9", "4096"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("sigvs ") + c[0] + ", out1 " + c[1] + ", iovs " + c[2]);
+    tester.reset();  // its name is free again before the new one takes it
+    tester = std::make_unique<jack_test_client>(server_name);
+    ASSERT_TRUE(tester->Ok());
+    WriteSettings(std::string("[audio]\ndriver=1\nindev=varnix-tester\noutdev=varnix-tester\nsr=48000\niovs=") + c[2] +
+                  "\nsigvs=" + c[0] + "\nout1=" + c[1] + "\nout2=2\n[midi]\nindev=varnix-tester:midi_out\n");
+    ASSERT_NO_FATAL_FAILURE(StartApp());
+    ASSERT_TRUE(tester->WaitForFrames(80 * kPeriod, 20000));
+    const int64_t at = PlayNote(0x90, 64, 0.3);
+    const std::vector<float> left = tester->Left(), right = tester->Right();
+    EXPECT_EQ(peak(left, 0, static_cast<size_t>(at)), 0.0f);
+    EXPECT_GT(peak(left, static_cast<size_t>(at), left.size()), 0.01f) << Log();
+    for (size_t i = 0; i < left.size(); ++i) ASSERT_EQ(left[i], right[i]) << "frame " << i;
+    EXPECT_EQ(app->Stop(), 0) << Log();
+    app.reset();
+  }
+}
+
+TEST_F(AppJack, ASecondStartEndsAtOnceAndLeavesTheFirstPlaying) {
+  WriteSettings(settings_text("48000", 0));
+  ASSERT_NO_FATAL_FAILURE(StartApp());
+  const std::string settings_before = read_file(SettingsPath());
+  struct stat before = {};
+  ASSERT_EQ(stat(SettingsPath().c_str(), &before), 0);
+
+  app_process second(VARNIX_APP_PATH, Environment(server_name), root + "out2.txt", root + "err2.txt");
+  EXPECT_EQ(second.Wait(20000), 0);
+  EXPECT_TRUE(app->Running());
+  struct stat after = {};
+  ASSERT_EQ(stat(SettingsPath().c_str(), &after), 0);
+  EXPECT_EQ(read_file(SettingsPath()), settings_before);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+
+  // The first still plays.
+  ASSERT_TRUE(tester->WaitForFrames(80 * kPeriod, 20000));
+  const int64_t at = PlayNote(0x90, 64, 0.3);
+  EXPECT_GT(peak(tester->Left(), static_cast<size_t>(at), tester->Left().size()), 0.01f);
+  EXPECT_EQ(app->Stop(), 0) << Log();
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// varnix-app started as a musician starts it, without a sound server: the settings file of a
+// first start and of a bad file, and the failures that end the program with their own message.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app_fixture.h"
+#include "jack_harness.h"
+
+namespace {
+
+const char* const kFirstStartFile =
+    "[audio]\ndriver=0\nindev=Default Device\noutdev=Default Device\nin1=1\nin2=2\nout1=1\nout2=2\nmonoinput=0\n"
+    "iovs=1024\nsigvs=1024\nsr=96000\n\n[midi]\nindev=off\noutdev=off\ninchan=0\noutchan=0\n";
+
+class AppStart : public app_test::AppHome {
+ protected:
+  // Runs the program until the settings file reads `expect` (bounded), then ends it.
+  std::string RunUntilSettingsRead(const std::string& expect, std::vector<std::string> env = {}) {
+    if (env.empty()) env = Environment("varnix-no-server");
+    app_process app(VARNIX_APP_PATH, env, root + "out.txt", root + "err.txt");
+    EXPECT_TRUE(app.Started());
+    std::string text;
+    for (int i = 0; i < 2000 && app.Running(); ++i) {
+      text = read_file(SettingsPath());
+      if (text == expect) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(app.Running()) << read_file(root + "err.txt");
+    EXPECT_EQ(app.Stop(), 0) << read_file(root + "err.txt");
+    return text;
+  }
+};
+
+TEST_F(AppStart, FirstStartWritesTheDefaultsAndRunsUntilAskedToEnd) {
+  // A fresh home has no configuration folder at all.
+  std::filesystem::remove_all(root + "config");
+  EXPECT_EQ(RunUntilSettingsRead(kFirstStartFile), kFirstStartFile);
+}
+
+TEST_F(AppStart, AFileWithOnlyTheDriverIsCompletedAndItsMidiPortsTurnedOff) {
+  WriteSettings("[audio]\ndriver=1\n");
+  const std::string expect =
+      "[audio]\ndriver=1\nindev=Default Device\noutdev=Default Device\nin1=1\nin2=2\nout1=1\nout2=2\n"
+      "monoinput=0\niovs=1024\nsigvs=32\nsr=96000\n\n[midi]\nindev=off\noutdev=off\ninchan=0\noutchan=0\n";
+  EXPECT_EQ(RunUntilSettingsRead(expect), expect);
+}
+
+TEST_F(AppStart, MonoInputOnIsWrittenOff) {
+  std::string file = kFirstStartFile;
+  std::string with_mono = file;
+  with_mono.replace(with_mono.find("monoinput=0"), 11, "monoinput=1");
+  WriteSettings(with_mono);
+  EXPECT_EQ(RunUntilSettingsRead(file), file);
+}
+
+TEST_F(AppStart, NoApplicationDataFolderEndsWithCodeOne) {
+  std::vector<std::string> env;
+  for (const std::string& e : Environment("varnix-no-server"))
+    if (e.rfind("HOME=", 0) != 0 && e.rfind("XDG_CONFIG_HOME=", 0) != 0) env.push_back(e);
+  app_process app(VARNIX_APP_PATH, env, root + "out.txt", root + "err.txt");
+  EXPECT_EQ(app.Wait(20000), 1);
+  EXPECT_EQ(read_file(root + "err.txt"), "could not retrieve the user's application data directory!\n");
+}
+
+TEST_F(AppStart, AGuardThatCannotBeSetUpIsNotAnotherInstance) {
+  // The runtime folder is a file: the guard's lock cannot be made.
+  std::filesystem::remove_all(root + "runtime");
+  std::ofstream(root + "runtime") << "not a folder";
+  app_process app(VARNIX_APP_PATH, Environment("varnix-no-server"), root + "out.txt", root + "err.txt");
+  EXPECT_EQ(app.Wait(20000), 2);
+  const std::string err = read_file(root + "err.txt");
+  EXPECT_NE(err.find("could not check for another instance"), std::string::npos) << err;
+  EXPECT_EQ(err.find("another instance running"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// "settings.ini": the record's defaults, how a file (good or bad) is read, and the form and
+// order in which the program writes it back.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app_settings.h"
+
+namespace {
+
+const char* const kFirstStartFile =
+    "[audio]\n"
+    "driver=0\n"
+    "indev=Default Device\n"
+    "outdev=Default Device\n"
+    "in1=1\n"
+    "in2=2\n"
+    "out1=1\n"
+    "out2=2\n"
+    "monoinput=0\n"
+    "iovs=1024\n"
+    "sigvs=1024\n"
+    "sr=96000\n"
+    "\n"
+    "[midi]\n"
+    "indev=off\n"
+    "outdev=off\n"
+    "inchan=0\n"
+    "outchan=0\n";
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "varnix-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    path = dir + "/settings.ini";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  std::string Read() {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Reads the file into a fresh record and writes it back, as the start does.
+  AppSettings StartWith(const std::string& text) {
+    Write(text);
+    AppSettings s;
+    ReadSettingsFile(path.c_str(), s);
+    WriteSettingsFileTo(path.c_str(), s);
+    return s;
+  }
+  std::string dir, path;
+};
+
+TEST_F(SettingsFile, NewRecordWrittenAsTheFirstStartFile) {
+  AppSettings fresh;
+  WriteSettingsFileTo(path.c_str(), fresh);
+  EXPECT_EQ(Read(), kFirstStartFile);
+}
+
+TEST_F(SettingsFile, ReadingTakesTheDefaultsForMissingKeys) {
+  // Only the driver: every other key takes the default for a file that lacks it.
+  AppSettings s = StartWith("[audio]\ndriver=1\n");
+  EXPECT_EQ(s.driver, 1);
+  EXPECT_STREQ(s.indev, "Default Device");
+  EXPECT_STREQ(s.outdev, "Default Device");
+  EXPECT_STREQ(s.sr, "96000");
+  EXPECT_STREQ(s.iovs, "1024");
+  EXPECT_STREQ(s.sigvs, "32");
+  EXPECT_STREQ(s.midi_indev, "no input");
+  EXPECT_STREQ(s.midi_outdev, "no output");
+  EXPECT_EQ(s.out1, 1);
+  EXPECT_EQ(s.out2, 2);
+  // Rewritten with every key.
+  EXPECT_EQ(Read(),
+            "[audio]\ndriver=1\nindev=Default Device\noutdev=Default Device\nin1=1\nin2=2\nout1=1\nout2=2\n"
+            "monoinput=0\niovs=1024\nsigvs=32\nsr=96000\n\n[midi]\nindev=no input\noutdev=no output\n"
+            "inchan=0\noutchan=0\n");
+}
+
+TEST_F(SettingsFile, BadFilesAreReadAndRewrittenInTheProgramsForm) {
+  struct row {
+    const char* name;
+    std::string file;
+    // what the record holds afterwards
+    uint16_t driver, out1, inchan, monoinput;
+    const char* sigvs;
+    const char* outdev;
+    // a line the rewritten file must hold
+    const char* line;
+  };
+  const std::string long_name(150, 'n');
+  const row rows[] = {
+      {"empty file", "", 0, 1, 0, 0, "32", "Default Device", "sigvs=32\n"},
+      {"not an ini at all", "\x01\x02garbage\xff\n\n=\n[", 0, 1, 0, 0, "32", "Default Device", "driver=0\n"},
+      {"monoinput on is read but written off", "[audio]\nmonoinput=1\n", 0, 1, 0, 1, "32", "Default Device",
+       "monoinput=0\n"},
+      {"numbers keep their low 16 bits", "[audio]\ndriver=65537\nout1=70000\n[midi]\ninchan=65539\n", 1, 4464, 3, 0,
+       "32", "Default Device", "out1=4464\n"},
+      {"negative numbers wrap", "[audio]\nout1=-1\n", 0, 65535, 0, 0, "32", "Default Device", "out1=65535\n"},
+      {"not a number reads 0", "[audio]\nout1=abc\n[midi]\ninchan=3x\n", 0, 0, 3, 0, "32", "Default Device",
+       "inchan=3\n"},
+      {"texts as they stand", "[audio]\nsigvs=-64\noutdev=system\n", 0, 1, 0, 0, "-64", "system", "sigvs=-64\n"},
+      {"empty value is kept empty", "[audio]\nsigvs=\n", 0, 1, 0, 0, "", "Default Device", "sigvs=\n"},
+      {"names ignore case", "[AUDIO]\nSigVS=64\nOUTDEV=hw:1\n", 0, 1, 0, 0, "64", "hw:1", "[AUDIO]\nsigvs=64\n"},
+      {"windows line ends", "[audio]\r\nsigvs=128\r\n", 0, 1, 0, 0, "128", "Default Device", "sigvs=128\n"},
+      {"over-long names are cut to the field", "[audio]\noutdev=" + long_name + "\n", 0, 1, 0, 0, "32",
+       nullptr, nullptr},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AppSettings s = StartWith(r.file);
+    EXPECT_EQ(s.driver, r.driver);
+    EXPECT_EQ(s.out1, r.out1);
+    EXPECT_EQ(LoadInputChannel(s), r.inchan);
+    EXPECT_EQ(LoadMonoInput(s), r.monoinput);
+    EXPECT_STREQ(s.sigvs, r.sigvs);
+    if (r.outdev)
+      EXPECT_STREQ(s.outdev, r.outdev);
+    else
+      EXPECT_EQ(std::string(s.outdev), long_name.substr(0, kSettingsTextSize - 1));
+    std::string written = Read();
+    if (r.line) {
+      EXPECT_NE(written.find(r.line), std::string::npos) << written;
+    }
+    // Every key is there after the rewrite, and a second start reads the same record.
+    for (const char* key : {"driver=", "indev=", "outdev=", "in1=", "in2=", "out1=", "out2=", "monoinput=",
+                            "iovs=", "sigvs=", "sr=", "inchan=", "outchan="})
+      EXPECT_NE(written.find(key), std::string::npos) << key;
+    AppSettings again;
+    ReadSettingsFile(path.c_str(), again);
+    EXPECT_EQ(std::string(again.outdev), std::string(s.outdev));
+    EXPECT_EQ(again.out1, s.out1);
+  }
+}
+
+TEST_F(SettingsFile, RewriteKeepsForeignLinesAndTheOrderOfKeys) {
+  AppSettings s = StartWith("; my notes\n[midi]\noutchan=5\n[audio]\nsr=44100\ndriver=1\n[extra]\nkeep=me\n");
+  EXPECT_EQ(s.outchan, 5);
+  EXPECT_EQ(Read(),
+            "; my notes\n[midi]\noutchan=5\nindev=no input\noutdev=no output\ninchan=0\n"
+            "[audio]\nsr=44100\ndriver=1\nindev=Default Device\noutdev=Default Device\nin1=1\nin2=2\nout1=1\n"
+            "out2=2\nmonoinput=0\niovs=1024\nsigvs=32\n[extra]\nkeep=me\n");
+}
+
+TEST(SettingsRecord, TextCopiesAreBoundedAndTerminated) {
+  AppSettings s;
+  const std::string long_text(300, 'q');
+  SetSettingText(s.outdev, long_text.c_str());
+  EXPECT_EQ(std::string(s.outdev), long_text.substr(0, kSettingsTextSize - 1));
+  EXPECT_STREQ(s.sr, "96000");  // the next field is untouched
+  SetSettingText(s.sr, nullptr);
+  EXPECT_STREQ(s.sr, "");
+}
+
+TEST(SettingsRecord, CopyIsWholeAndFieldByField) {
+  AppSettings a, b;
+  a.driver = 1;
+  SetSettingText(a.outdev, "system");
+  SetSettingText(a.midi_indev, "port");
+  StoreInputChannel(a, 9);
+  a.outchan = 4;
+  a.out1 = 3;
+  CopySettings(b, a);
+  EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+}
+
+TEST(SettingsRecord, DecimalOfTexts) {
+  struct {
+    const char* text;
+    long expect;
+  } cases[] = {{"1024", 1024}, {" 32", 32}, {"-5", -5}, {"", 0}, {"abc", 0}, {"48000x", 48000}, {nullptr, 0}};
+  for (const auto& c : cases) EXPECT_EQ(SettingsDecimal(c.text), c.expect) << (c.text ? c.text : "null");
+}
+
+}  // namespace
