@@ -505,3 +505,24 @@ bool write_instrument(const std::string& dir, const instrument_spec& spec, std::
   marker.Write("v.145\n", 6);
   return marker.Close(error);
 }
+
+instrument_spec note_on_pluck_spec(int frets, double pickup_seconds, double damping_seconds,
+                                   double harmonic_seconds) {
+  namespace df = data_format;
+  instrument_spec kit;
+  kit.kind = instrument_spec::content::pluck;
+  kit.frets = frets;
+  kit.roles = instrument_spec::filled(false);
+  for (int r = 0; r < df::kRecordsPerPosition; ++r) {
+    double seconds = 0;
+    switch (df::kRecordRoles[r].slot) {
+      case 0: case 1: case 68: case 69: seconds = pickup_seconds; break;
+      case 16: case 17: case 18: case 19: seconds = damping_seconds; break;
+      case 71: case 74: case 82: seconds = harmonic_seconds; break;
+      default: continue;
+    }
+    kit.roles[r] = true;
+    kit.role_samples[r] = static_cast<int>(seconds * df::kRecordingRate);
+  }
+  return kit;
+}

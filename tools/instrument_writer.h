@@ -51,5 +51,11 @@ float instrument_tag(int instrument, int string, int fret, int role);
 // record (the tones still die away within it), for quick small copies.
 instrument_spec demo_instrument_spec(double length_scale = 1.0);
 
+// Plucked tones with only the records a note-on reads: pickups 1 and 5 of the middle layer
+// (both strokes), the four damping records and the three harmonic ones, at the given lengths.
+// Small enough for tests, long enough to measure a pitch.
+instrument_spec note_on_pluck_spec(int frets, double pickup_seconds, double damping_seconds,
+                                   double harmonic_seconds);
+
 // Writes the nine files into dir (created when missing). False with a message on failure.
 bool write_instrument(const std::string& dir, const instrument_spec& spec, std::string* error = nullptr);

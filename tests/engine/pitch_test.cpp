@@ -15,27 +15,8 @@ namespace df = data_format;
 
 namespace {
 
-// Plucked tones with just the records a note-on reads: pickups 1 and 5 (middle layer),
-// the four damping records and the three harmonic ones, kept short so the suite stays quick.
-instrument_spec pluck_instrument() {
-  instrument_spec kit;
-  kit.kind = instrument_spec::content::pluck;
-  kit.frets = df::kFrets;
-  kit.roles = instrument_spec::filled(false);
-  const int rate = static_cast<int>(df::kRecordingRate);
-  for (int r = 0; r < df::kRecordsPerPosition; ++r) {
-    double seconds = 0;
-    switch (df::kRecordRoles[r].slot) {
-      case 0: case 1: case 68: case 69: seconds = 0.6; break;
-      case 16: case 17: case 18: case 19: seconds = 0.15; break;
-      case 71: case 74: case 82: seconds = 0.3; break;
-      default: continue;
-    }
-    kit.roles[r] = true;
-    kit.role_samples[r] = static_cast<int>(seconds * rate);
-  }
-  return kit;
-}
+// Plucked tones with just the records a note-on reads, kept short so the suite stays quick.
+instrument_spec pluck_instrument() { return note_on_pluck_spec(df::kFrets, 0.6, 0.15, 0.3); }
 
 IMidiMsg note_on(int note, int velocity = 127) {
   return IMidiMsg(0, 0x90, static_cast<uint8_t>(note), static_cast<uint8_t>(velocity));

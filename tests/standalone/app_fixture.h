@@ -18,24 +18,7 @@ namespace app_test {
 
 // Plucked tones with the records a note-on reads, short so the files stay small.
 inline instrument_spec small_pluck_instrument() {
-  namespace df = data_format;
-  instrument_spec kit;
-  kit.kind = instrument_spec::content::pluck;
-  kit.frets = df::kFrets;
-  kit.roles = instrument_spec::filled(false);
-  const int rate = static_cast<int>(df::kRecordingRate);
-  for (int r = 0; r < df::kRecordsPerPosition; ++r) {
-    double seconds = 0;
-    switch (df::kRecordRoles[r].slot) {
-      case 0: case 1: case 68: case 69: seconds = 0.4; break;
-      case 16: case 17: case 18: case 19: seconds = 0.1; break;
-      case 71: case 74: case 82: seconds = 0.1; break;
-      default: continue;
-    }
-    kit.roles[r] = true;
-    kit.role_samples[r] = static_cast<int>(seconds * rate);
-  }
-  return kit;
+  return note_on_pluck_spec(data_format::kFrets, 0.4, 0.1, 0.1);
 }
 
 // One instrument for every test, written once into the build folder and kept there: tests

@@ -8,32 +8,19 @@
 #include <sstream>
 #include <string>
 
+#include "ini_file_fixture.h"
 #include "private_profile.h"
 
 namespace {
 
-class Profile : public ::testing::Test {
+class Profile : public IniFileFixture {
  protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "varnix-profile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    path = dir + "/test.ini";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-  std::string Read() {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  Profile() : IniFileFixture("test.ini") {}
   std::string Get(const char* section, const char* key, const char* def = "DEF", size_t size = 100) {
     char buf[200];
     profile_get_string(path.c_str(), section, key, def, buf, size);
     return buf;
   }
-  std::string dir, path;
 };
 
 TEST_F(Profile, ReadsValuesAsTheSystemDoes) {

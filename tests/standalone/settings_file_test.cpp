@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "ini_file_fixture.h"
 #include "app_settings.h"
 
 namespace {
@@ -33,22 +34,9 @@ const char* const kFirstStartFile =
     "inchan=0\n"
     "outchan=0\n";
 
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public IniFileFixture {
  protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "varnix-settings-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    path = dir + "/settings.ini";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-  std::string Read() {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  SettingsFile() : IniFileFixture("settings.ini") {}
   // Reads the file into a fresh record and writes it back, as the start does.
   AppSettings StartWith(const std::string& text) {
     Write(text);
@@ -57,7 +45,6 @@ class SettingsFile : public ::testing::Test {
     WriteSettingsFileTo(path.c_str(), s);
     return s;
   }
-  std::string dir, path;
 };
 
 TEST_F(SettingsFile, NewRecordWrittenAsTheFirstStartFile) {

@@ -59,25 +59,7 @@ class Vst3Environment : public ::testing::Environment {
 
   // Plucked tones on three frets, with only the records a note-on reads; the pickup records
   // last half a second so a pitch can be measured.
-  static instrument_spec Kit() {
-    namespace df = data_format;
-    instrument_spec kit;
-    kit.kind = instrument_spec::content::pluck;
-    kit.frets = 3;
-    kit.roles = instrument_spec::filled(false);
-    for (int r = 0; r < df::kRecordsPerPosition; ++r) {
-      double seconds = 0;
-      switch (df::kRecordRoles[r].slot) {
-        case 0: case 1: case 68: case 69: seconds = 0.5; break;
-        case 16: case 17: case 18: case 19: seconds = 0.15; break;
-        case 71: case 74: case 82: seconds = 0.3; break;
-        default: continue;
-      }
-      kit.roles[r] = true;
-      kit.role_samples[r] = static_cast<int>(seconds * df::kRecordingRate);
-    }
-    return kit;
-  }
+  static instrument_spec Kit() { return note_on_pluck_spec(3, 0.5, 0.15, 0.3); }
 
   std::string root;
   module bundle;
