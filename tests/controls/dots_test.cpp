@@ -10,29 +10,22 @@
 #include "IGraphics.h"
 #include "IvandrilActiveDotsControl.h"
 #include "IvandrilDotsControl.h"
+#include "editor_fixture.h"
 #include "headless_editor.h"
 #include "instance_table.h"
 #include "make_bitmaps.h"
 #include "parameter_table.h"
-#include "plugin/plugin_fixture.h"
 #include "rgba_surface.h"
 #include "sample_bank.h"
 
 namespace {
 
-class DotsTest : public PluginTest {
+class DotsTest : public EditorTest {
  protected:
   void SetUp() override {
     PluginTest::SetUp();
-    InstallInstrument(25, 2000);
-    plug = Make();
-    ASSERT_NE(plug, nullptr);
-    plug->SetSampleRate(48000);
-    plug->Reset();
-    plug->attack = 0;
-    graphics = std::make_unique<IGraphics>(plug.get(), 1250, 550);
-    graphics->SetResourceRoot(VARNIX_SOURCE_DIR);
-    graphics->AttachBackground(7102, "resources/img/bg.png");
+    MakePlayingEditor();
+    ASSERT_FALSE(HasFatalFailure());
     const IBitmap bg = static_cast<IBitmapControl*>(graphics->GetControl(0))->GetBitmap();
     const IBitmap off = graphics->LoadIBitmap(7135, "resources/img/dot_off.png");
     const IBitmap on = graphics->LoadIBitmap(7136, "resources/img/dot_on.png");
@@ -49,9 +42,7 @@ class DotsTest : public PluginTest {
   }
   void TearDown() override {
     if (plug) plug->dots_control = nullptr, plug->active_dots_control = nullptr;
-    editor.reset();
-    graphics.reset();
-    plug.reset();
+    DropEditor();
     PluginTest::TearDown();
   }
 
@@ -89,9 +80,6 @@ class DotsTest : public PluginTest {
 
   const uint16_t kOff = bitmaps::name_tag("dot_off");
   const uint16_t kOn = bitmaps::name_tag("dot_on");
-  std::unique_ptr<varnix> plug;
-  std::unique_ptr<IGraphics> graphics;
-  std::unique_ptr<headless_editor> editor;
   IvandrilDotsControl* dots = nullptr;
   IvandrilActiveDotsControl* active = nullptr;
 };

@@ -17,10 +17,10 @@
 #include "IvandrilFaderControl.h"
 #include "IvandrilFineTuneControl.h"
 #include "IvandrilNeckControl.h"
+#include "editor_fixture.h"
 #include "headless_editor.h"
 #include "make_bitmaps.h"
 #include "parameter_table.h"
-#include "plugin/plugin_fixture.h"
 
 namespace {
 
@@ -62,19 +62,12 @@ constexpr int kNeckY[5] = {256, 221, 186, 151, 116};  // strings 5..1, parameter
 constexpr int kHarmonicX = 104, kHarmonicY = 116;
 constexpr int kGainX = 1203, kGainY = 168;
 
-class FadersTest : public PluginTest {
+class FadersTest : public EditorTest {
  protected:
   void SetUp() override {
     PluginTest::SetUp();
-    InstallInstrument(25, 2000);
-    plug = Make();
-    ASSERT_NE(plug, nullptr);
-    plug->SetSampleRate(48000);
-    plug->Reset();
-    plug->attack = 0;
-    graphics = std::make_unique<IGraphics>(plug.get(), 1250, 550);
-    graphics->SetResourceRoot(VARNIX_SOURCE_DIR);
-    graphics->AttachBackground(7102, "resources/img/bg.png");
+    MakePlayingEditor();
+    ASSERT_FALSE(HasFatalFailure());
     auto load = [&](int id, const char* name, int frames = 1) {
       IBitmap b = graphics->LoadIBitmap(id, (std::string("resources/img/") + name + ".png").c_str(), frames);
       EXPECT_NE(b.mData, nullptr) << name;
@@ -144,9 +137,7 @@ class FadersTest : public PluginTest {
       plug->velocity_preset_selector = nullptr;
       plug->dots_control = nullptr;
     }
-    editor.reset();
-    graphics.reset();
-    plug.reset();
+    DropEditor();
     PluginTest::TearDown();
   }
 
@@ -188,9 +179,6 @@ class FadersTest : public PluginTest {
   // A y that a vertical fader reads as v.
   static int YFor(int top, int len, int h, double v) { return top + h / 2 + int((len - h) * (1.0 - v) + 0.5); }
 
-  std::unique_ptr<varnix> plug;
-  std::unique_ptr<IGraphics> graphics;
-  std::unique_ptr<headless_editor> editor;
   std::unique_ptr<velocity_selector_stub> selector;
   rebuild_counter counter;
   IvandrilBenderIntervalControl* bender = nullptr;

@@ -13,10 +13,10 @@
 #include "IvandrilHelpControlVarnix.h"
 #include "Ivandril_QB_HELP_Control.h"
 #include "Ivandril_QB_LOGO_Control.h"
+#include "editor_fixture.h"
 #include "headless_editor.h"
 #include "make_bitmaps.h"
 #include "parameter_table.h"
-#include "plugin/plugin_fixture.h"
 #include "rgba_surface.h"
 #include "vandril_sites.h"
 
@@ -35,20 +35,17 @@ const char* const kExplanations[IvandrilHelpControlVarnix::kHotSpots] = {
 };
 constexpr const char* kLegalText = "VST Plugin (Interface) Technology by Steinberg Media Technologies";
 
-class HelpTest : public PluginTest {
+class HelpTest : public EditorTest {
  protected:
   void SetUp() override {
     PluginTest::SetUp();
-    plug = Make();
-    ASSERT_NE(plug, nullptr);
-    graphics = std::make_unique<IGraphics>(plug.get(), 1250, 550);
-    graphics->SetResourceRoot(VARNIX_SOURCE_DIR);
+    MakeEditor();
+    ASSERT_FALSE(HasFatalFailure());
     graphics->SetConnectionTest([this] { return connected; });
     graphics->SetSpawn([this](const std::vector<std::string>& argv) {
       spawned.push_back(argv);
       return true;
     });
-    graphics->AttachBackground(7102, "resources/img/bg.png");
     // The reverse pedal lies under the mute question mark.
     graphics->AttachControl(pedal = new IvandrilBooleanBitmapControl(plug.get(), 752, 263, kMuteNotes,
                                                                      Load("resources/img/reverse_pedal.png")));
@@ -64,9 +61,7 @@ class HelpTest : public PluginTest {
   }
   void TearDown() override {
     if (plug) plug->help_overlay = nullptr;
-    editor.reset();
-    graphics.reset();
-    plug.reset();
+    DropEditor();
     PluginTest::TearDown();
   }
 
@@ -127,9 +122,6 @@ class HelpTest : public PluginTest {
     return px;
   }
 
-  std::unique_ptr<varnix> plug;
-  std::unique_ptr<IGraphics> graphics;
-  std::unique_ptr<headless_editor> editor;
   IvandrilBooleanBitmapControl* pedal = nullptr;
   IvandrilHelpControlVarnix* help = nullptr;
   Ivandril_QB_LOGO_Control* logo = nullptr;

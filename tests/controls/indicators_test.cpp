@@ -12,9 +12,9 @@
 #include "IvandrilMuteControl.h"
 #include "IvandrilPitchBendControl.h"
 #include "IvandrilTextControl.h"
+#include "editor_fixture.h"
 #include "headless_editor.h"
 #include "make_bitmaps.h"
-#include "plugin/plugin_fixture.h"
 #include "png_io.h"
 #include "rgba_surface.h"
 
@@ -29,15 +29,12 @@ uint16_t tag_of(IColor c) { return bitmaps::decode_tag(uint8_t(c.R), uint8_t(c.G
 // What a row of the bend and wheel bars shows at the test column.
 enum class shows { cover, lit, background };
 
-class IndicatorsTest : public PluginTest {
+class IndicatorsTest : public EditorTest {
  protected:
   void SetUp() override {
     PluginTest::SetUp();
-    plug = Make();
-    ASSERT_NE(plug, nullptr);
-    graphics = std::make_unique<IGraphics>(plug.get(), 1250, 550);
-    graphics->SetResourceRoot(VARNIX_SOURCE_DIR);
-    graphics->AttachBackground(7102, "resources/img/bg.png");
+    MakeEditor();
+    ASSERT_FALSE(HasFatalFailure());
     bg = Load(7102, "resources/img/bg.png");
   }
   void TearDown() override {
@@ -49,9 +46,7 @@ class IndicatorsTest : public PluginTest {
       plug->pitch_bend_control = nullptr;
       plug->sample_rate_lamp = nullptr;
     }
-    editor.reset();
-    graphics.reset();
-    plug.reset();
+    DropEditor();
     PluginTest::TearDown();
   }
 
@@ -99,9 +94,6 @@ class IndicatorsTest : public PluginTest {
     }
   }
 
-  std::unique_ptr<varnix> plug;
-  std::unique_ptr<IGraphics> graphics;
-  std::unique_ptr<headless_editor> editor;
   IBitmap bg;
 };
 

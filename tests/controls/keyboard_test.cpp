@@ -7,9 +7,9 @@
 
 #include "IGraphics.h"
 #include "IvandrilKeyboardControl.h"
+#include "editor_fixture.h"
 #include "headless_editor.h"
 #include "make_bitmaps.h"
-#include "plugin/plugin_fixture.h"
 #include "png_io.h"
 #include "rgba_surface.h"
 
@@ -23,21 +23,12 @@ uint16_t tag_at(headless_editor& ed, int x, int y) {
   return bitmaps::decode_tag(uint8_t(c.R), uint8_t(c.G), uint8_t(c.B));
 }
 
-class KeyboardTest : public PluginTest {
+class KeyboardTest : public EditorTest {
  protected:
   void SetUp() override {
     PluginTest::SetUp();
-    // Every fret, so that every playable key has a sample; short samples keep it small.
-    InstallInstrument(25, 2000);
-    plug = Make();
-    ASSERT_NE(plug, nullptr);
-    plug->SetSampleRate(48000);
-    plug->Reset();
-    // Soft notes would start past the end of the short samples: start every note at the top.
-    plug->attack = 0;
-    graphics = std::make_unique<IGraphics>(plug.get(), 1250, 550);
-    graphics->SetResourceRoot(VARNIX_SOURCE_DIR);
-    graphics->AttachBackground(7102, "resources/img/bg.png");
+    MakePlayingEditor();
+    ASSERT_FALSE(HasFatalFailure());
     wk = graphics->LoadIBitmap(7104, "resources/img/wk.png", 8);
     bk = graphics->LoadIBitmap(7105, "resources/img/bk.png");
     ASSERT_NE(wk.mData, nullptr);
@@ -50,9 +41,7 @@ class KeyboardTest : public PluginTest {
   }
   void TearDown() override {
     if (plug) plug->keyboard_control = nullptr, plug->keyboard = nullptr;
-    editor.reset();
-    graphics.reset();
-    plug.reset();
+    DropEditor();
     PluginTest::TearDown();
   }
 
@@ -83,9 +72,6 @@ class KeyboardTest : public PluginTest {
     return true;
   }
 
-  std::unique_ptr<varnix> plug;
-  std::unique_ptr<IGraphics> graphics;
-  std::unique_ptr<headless_editor> editor;
   IBitmap wk, bk;
   IvandrilKeyboardControl* kb = nullptr;
 };

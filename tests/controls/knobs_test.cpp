@@ -11,25 +11,22 @@
 #include "IvandrilKnobControl.h"
 #include "IvandrilModLastKnobControl.h"
 #include "IvandrilSustainKnobControl.h"
+#include "editor_fixture.h"
 #include "headless_editor.h"
 #include "make_bitmaps.h"
 #include "parameter_table.h"
-#include "plugin/plugin_fixture.h"
 #include "rgba_surface.h"
 
 namespace {
 
 constexpr int kCustomPreset = 13;
 
-class KnobsTest : public PluginTest {
+class KnobsTest : public EditorTest {
  protected:
   void SetUp() override {
     PluginTest::SetUp();
-    plug = Make();
-    ASSERT_NE(plug, nullptr);
-    graphics = std::make_unique<IGraphics>(plug.get(), 1250, 550);
-    graphics->SetResourceRoot(VARNIX_SOURCE_DIR);
-    graphics->AttachBackground(7102, "resources/img/bg.png");
+    MakeEditor();
+    ASSERT_FALSE(HasFatalFailure());
     const IBitmap knob = Load(7101, "resources/img/knob.png", 101);
     const IBitmap sustain = Load(7115, "resources/img/sustain.png", 3);
     const IBitmap bendLast = Load(7117, "resources/img/bend_last.png", 5);
@@ -55,9 +52,7 @@ class KnobsTest : public PluginTest {
     ASSERT_EQ(plug->preset_global, 0);
   }
   void TearDown() override {
-    editor.reset();
-    graphics.reset();
-    plug.reset();
+    DropEditor();
     PluginTest::TearDown();
   }
 
@@ -100,9 +95,6 @@ class KnobsTest : public PluginTest {
     return b.mData->pixels[size_t(y) * size_t(b.W) + size_t(x)];
   }
 
-  std::unique_ptr<varnix> plug;
-  std::unique_ptr<IGraphics> graphics;
-  std::unique_ptr<headless_editor> editor;
   IvandrilKnobControl* volume = nullptr;
   IvandrilSustainKnobControl* sustainKnob = nullptr;
   IvandrilBendLastKnobControl* bendKnob = nullptr;

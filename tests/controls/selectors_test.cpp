@@ -14,10 +14,10 @@
 #include "IvandrilPolyphonyControl.h"
 #include "IvandrilPresetControl.h"
 #include "IvandrilSelectionControl.h"
+#include "editor_fixture.h"
 #include "headless_editor.h"
 #include "make_bitmaps.h"
 #include "parameter_table.h"
-#include "plugin/plugin_fixture.h"
 #include "png_io.h"
 #include "rgba_surface.h"
 
@@ -37,16 +37,13 @@ struct bitmap_set {
   IBitmap select, drop, move;
 };
 
-class SelectorsTest : public PluginTest {
+class SelectorsTest : public EditorTest {
  protected:
   void SetUp() override {
     PluginTest::SetUp();
     InstallInstrument(3, 2000);
-    plug = Make();
-    ASSERT_NE(plug, nullptr);
-    graphics = std::make_unique<IGraphics>(plug.get(), 1250, 550);
-    graphics->SetResourceRoot(VARNIX_SOURCE_DIR);
-    graphics->AttachBackground(7102, "resources/img/bg.png");
+    MakeEditor();
+    ASSERT_FALSE(HasFatalFailure());
     bg = graphics->LoadIBitmap(7102, "resources/img/bg.png");
     ASSERT_NE(bg.mData, nullptr);
 
@@ -94,10 +91,9 @@ class SelectorsTest : public PluginTest {
       plug->preset_selector = plug->velocity_preset_selector = plug->neck_preset_selector = nullptr;
       plug->selection_overlay = nullptr;
     }
-    editor.reset();
-    graphics.reset();
+    // Never attached: it goes on its own.
     neck.reset();
-    plug.reset();
+    DropEditor();
     PluginTest::TearDown();
   }
 
@@ -140,9 +136,6 @@ class SelectorsTest : public PluginTest {
     return !overlay->IsActive() && !graphics->CanHandleMouseOver();
   }
 
-  std::unique_ptr<varnix> plug;
-  std::unique_ptr<IGraphics> graphics;
-  std::unique_ptr<headless_editor> editor;
   std::unique_ptr<IvandrilPresetNControl> neck;
   IBitmap bg;
   IvandrilPolyphonyControl* polyphony = nullptr;
