@@ -113,10 +113,12 @@ TEST_F(AppJack, ANoteSoundsAfterItAtItsPitchWithLeftEqualToRight) {
 TEST_F(AppJack, FiftyOneSilentCallbacksThenAFadeIn) {
   WriteSettings(settings_text("48000", 0));
   // The note waits in the plug-in from before the stream starts, so the first rendered block
-  // already sounds: what comes out before it is the silent start.
+  // already sounds: what comes out before it is the silent start. The test client sends it in
+  // the first cycle after the program's MIDI input connects, which the program does before it
+  // starts its stream, so no delay of this process can make it late.
+  ASSERT_TRUE(tester->Queue({0x90, 52, 127}));
   app = std::make_unique<app_process>(VARNIX_APP_PATH, Environment(server_name), root + "out.txt", root + "err.txt");
   ASSERT_TRUE(tester->WaitForMidiConnection(30000)) << Log();
-  ASSERT_GE(tester->Send({0x90, 52, 127}), 0);
   ASSERT_TRUE(tester->WaitForAudioConnection(20000)) << Log();
   ASSERT_TRUE(tester->WaitForFrames(70 * kPeriod, 20000));
   const std::vector<float> left = tester->Left();

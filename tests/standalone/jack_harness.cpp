@@ -140,7 +140,8 @@ int jack_test_client::Process(jack_nframes_t frames) {
   void* midi = jack_port_get_buffer(midi_out, frames);
   jack_midi_clear_buffer(midi);
   const int64_t at = recorded.load(std::memory_order_relaxed);
-  if (int n = message_length.load(std::memory_order_acquire); n > 0) {
+  // A message waits for a listener: sent into an unconnected port it would be lost.
+  if (int n = message_length.load(std::memory_order_acquire); n > 0 && jack_port_connected(midi_out) > 0) {
     jack_midi_event_write(midi, 0, message, static_cast<size_t>(n));
     sent_at.store(at, std::memory_order_relaxed);
     message_length.store(0, std::memory_order_release);
@@ -181,6 +182,14 @@ int64_t jack_test_client::Send(std::vector<uint8_t> bytes, int timeout_ms) {
   message_length.store(static_cast<int>(bytes.size()), std::memory_order_release);
   if (!wait_until(timeout_ms, [&] { return message_length.load(std::memory_order_acquire) == 0; })) return -1;
   return sent_at.load(std::memory_order_relaxed);
+}
+
+bool jack_test_client::Queue(const std::vector<uint8_t>& bytes) {
+  if (!client || bytes.empty() || bytes.size() > 3 || message_length.load(std::memory_order_acquire) != 0) return false;
+  std::memcpy(message, bytes.data(), bytes.size());
+  sent_at.store(-1, std::memory_order_relaxed);
+  message_length.store(static_cast<int>(bytes.size()), std::memory_order_release);
+  return true;
 }
 
 bool jack_test_client::WaitForFrames(int64_t frames, int timeout_ms) const {

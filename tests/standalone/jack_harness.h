@@ -54,6 +54,9 @@ class jack_test_client {
   // Sends bytes in the next cycle; returns the recording index of that cycle's first frame,
   // or -1 when no cycle took it within the time-out.
   int64_t Send(std::vector<uint8_t> bytes, int timeout_ms = 2000);
+  // Leaves a message of 1-3 bytes for the first cycle in which the MIDI output is connected,
+  // and returns at once; false when a message still waits.
+  bool Queue(const std::vector<uint8_t>& bytes);
   // Waits (bounded) until at least frames have been recorded.
   bool WaitForFrames(int64_t frames, int timeout_ms) const;
   int64_t Recorded() const { return recorded.load(std::memory_order_acquire); }
