@@ -121,8 +121,11 @@ TEST_F(MidiCallbackTest, MidiAudioAndMainThreadsTogether) {
   std::thread audio([&] {
     std::vector<double> out(128);
     recorder.buffer = out.data();
-    while (!done.load()) AudioCallback(out.data(), nullptr, 64, 0, 0, nullptr);
-    AudioCallback(out.data(), nullptr, 64, 0, 0, nullptr);  // takes what is left
+    // Past the silent start-up callbacks however fast the MIDI thread was, so that the last
+    // callback renders and takes what is left.
+    int calls = 0;
+    for (; !done.load() || calls < 60; ++calls) AudioCallback(out.data(), nullptr, 64, 0, 0, nullptr);
+    AudioCallback(out.data(), nullptr, 64, 0, 0, nullptr);
   });
   std::thread midi([&] {
     for (int i = 0; i < 16000; ++i) {
