@@ -123,12 +123,15 @@ TEST_F(AppJack, FiftyOneSilentCallbacksThenAFadeIn) {
   ASSERT_TRUE(tester->WaitForFrames(70 * kPeriod, 20000));
   const std::vector<float> left = tester->Left();
 
-  // The test client records from the cycle the stream is connected to it, a cycle or two
-  // after it started: up to 51 cycles of exact zeros, then sound from a cycle's first frame.
+  // The test client records from the cycle the stream is connected to it. The audio library
+  // connects its ports a moment before it lets callbacks through, and a busy machine can stretch
+  // that moment over a few cycles of zeros that are not callbacks; a recording that begins late
+  // misses a few silent callbacks. So about 51 cycles of exact zeros, then sound from a cycle's
+  // first frame. The exact count is checked where the callback is driven directly.
   const size_t onset = first_sound(left, 0);
   ASSERT_LT(onset, left.size()) << Log();
   EXPECT_LT(onset % kPeriod, 8u);  // a plucked tone starts from zero
-  EXPECT_LE(onset / kPeriod, 51u);
+  EXPECT_LE(onset / kPeriod, 51u + 4);
   EXPECT_GE(onset / kPeriod, 46u);
   std::printf("first sound at cycle %zu, frame %zu\n", onset / kPeriod, onset % kPeriod);
   // The fade: the first cycle rises from about nothing; the one after is louder throughout.
