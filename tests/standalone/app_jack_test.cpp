@@ -69,12 +69,19 @@ class AppJack : public app_test::AppHome {
     return read_file(root + "out.txt") + read_file(root + "err.txt") + "\n---- jackd:\n" + server->Log();
   }
 
-  // Frames of one note: sent now, recorded for seconds.
+  // Frames of one note: sent now, recorded for seconds. A cycle the server missed while the
+  // note went out can lose it; a note not heard then is sent again.
   int64_t PlayNote(uint8_t status, uint8_t note, double seconds) {
-    const int64_t at = tester->Send({status, note, 127});
-    EXPECT_GE(at, 0);
-    EXPECT_TRUE(tester->WaitForFrames(at + static_cast<int64_t>(seconds * kRate), 20000));
-    EXPECT_GE(tester->Send({static_cast<uint8_t>(status - 0x10), note, 0}), 0);
+    int64_t at = -1;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      at = tester->Send({status, note, 127});
+      EXPECT_GE(at, 0);
+      const int64_t end = at + static_cast<int64_t>(seconds * kRate);
+      EXPECT_TRUE(tester->WaitForFrames(end, 20000));
+      EXPECT_GE(tester->Send({static_cast<uint8_t>(status - 0x10), note, 0}), 0);
+      if (at < 0 || tester->Continuous(at - 2 * kPeriod, at + 4 * kPeriod)) break;
+      if (peak(tester->Left(), static_cast<size_t>(at), static_cast<size_t>(end)) > 0) break;
+    }
     return at;
   }
 
@@ -112,32 +119,59 @@ TEST_F(AppJack, ANoteSoundsAfterItAtItsPitchWithLeftEqualToRight) {
 
 TEST_F(AppJack, FiftyOneSilentCallbacksThenAFadeIn) {
   WriteSettings(settings_text("48000", 0));
-  // The note waits in the plug-in from before the stream starts, so the first rendered block
-  // already sounds: what comes out before it is the silent start. The test client sends it in
-  // the first cycle after the program's MIDI input connects, which the program does before it
-  // starts its stream, so no delay of this process can make it late.
-  ASSERT_TRUE(tester->Queue({0x90, 52, 127}));
-  app = std::make_unique<app_process>(VARNIX_APP_PATH, Environment(server_name), root + "out.txt", root + "err.txt");
-  ASSERT_TRUE(tester->WaitForMidiConnection(30000)) << Log();
-  ASSERT_TRUE(tester->WaitForAudioConnection(20000)) << Log();
-  ASSERT_TRUE(tester->WaitForFrames(70 * kPeriod, 20000));
-  const std::vector<float> left = tester->Left();
+  // One start of the program; what is wrong with its first sound, or "" when nothing is.
+  auto first_sound_problem = [&](bool& continuous) -> std::string {
+    // The note waits in the plug-in from before the stream starts, so the first rendered block
+    // already sounds: what comes out before it is the silent start. The test client sends it
+    // in the first cycle after the program's MIDI input connects, which the program does
+    // before it starts its stream, so no delay of this process can make it late.
+    if (!tester->Queue({0x90, 52, 127})) return "the note could not be queued";
+    app = std::make_unique<app_process>(VARNIX_APP_PATH, Environment(server_name), root + "out.txt", root + "err.txt");
+    if (!tester->WaitForMidiConnection(30000)) return "no MIDI connection\n" + Log();
+    if (!tester->WaitForAudioConnection(20000)) return "no audio connection\n" + Log();
+    if (!tester->WaitForFrames(70 * kPeriod, 20000)) return "the recording stopped\n" + Log();
+    const std::vector<float> left = tester->Left();
+    const int stopped = app->Stop();
+    app.reset();
+    if (stopped != 0) return "exit code " + std::to_string(stopped) + "\n" + Log();
 
-  // The test client records from the cycle the stream is connected to it. The audio library
-  // connects its ports a moment before it lets callbacks through, and a busy machine can stretch
-  // that moment over a few cycles of zeros that are not callbacks; a recording that begins late
-  // misses a few silent callbacks. So about 51 cycles of exact zeros, then sound from a cycle's
-  // first frame. The exact count is checked where the callback is driven directly.
-  const size_t onset = first_sound(left, 0);
-  ASSERT_LT(onset, left.size()) << Log();
-  EXPECT_LT(onset % kPeriod, 8u);  // a plucked tone starts from zero
-  EXPECT_LE(onset / kPeriod, 51u + 4);
-  EXPECT_GE(onset / kPeriod, 46u);
-  std::printf("first sound at cycle %zu, frame %zu\n", onset / kPeriod, onset % kPeriod);
-  // The fade: the first cycle rises from about nothing; the one after is louder throughout.
-  EXPECT_LT(std::fabs(left[onset]) * kPeriod, 4 * peak(left, onset, onset + kPeriod));
-  EXPECT_LT(peak(left, onset, onset + kPeriod / 8), peak(left, onset + kPeriod, onset + 2 * kPeriod));
-  EXPECT_EQ(app->Stop(), 0) << Log();
+    // The test client records from the cycle the stream is connected to it. The audio library
+    // connects its ports a moment before it lets callbacks through, and a busy machine can
+    // stretch that moment over a few cycles of zeros that are not callbacks; a recording that
+    // begins late misses a few silent callbacks. So about 51 cycles of exact zeros, then sound
+    // from a cycle's first frame. The exact count is checked where the callback is driven
+    // directly.
+    const size_t onset = first_sound(left, 0);
+    if (onset >= left.size()) {
+      // A cycle missed while the note was sent loses the note.
+      continuous = tester->Continuous(0, static_cast<int64_t>(left.size()));
+      return "no sound\n" + Log();
+    }
+    const size_t cycle = onset / kPeriod;
+    continuous = tester->Continuous(static_cast<int64_t>(cycle - 2) * kPeriod, static_cast<int64_t>(cycle + 3) * kPeriod);
+    std::printf("first sound at cycle %zu, frame %zu%s\n", cycle, onset % kPeriod,
+                continuous ? "" : " (cycles missed round it)");
+    if (onset % kPeriod >= 8) return "the sound starts inside a cycle";  // a plucked tone starts from zero
+    if (cycle > 51 + 4 || cycle < 46) return "the first sound comes in cycle " + std::to_string(cycle);
+    // The fade: the first cycle rises from about nothing; the one after is louder throughout.
+    if (std::fabs(left[onset]) * kPeriod >= 4 * peak(left, onset, onset + kPeriod))
+      return "the first cycle does not fade in from nothing";
+    if (peak(left, onset, onset + kPeriod / 8) >= peak(left, onset + kPeriod, onset + 2 * kPeriod))
+      return "the cycle after the first is not louder";
+    return "";
+  };
+  // A cycle that the server missed round the first sound can drop the cycle of the fade from
+  // the recording; only a start recorded without such gaps decides.
+  std::string problem;
+  for (int attempt = 1; attempt <= 4; ++attempt) {
+    bool continuous = true;
+    problem = first_sound_problem(continuous);
+    if (problem.empty() || continuous) break;
+    tester.reset();
+    tester = std::make_unique<jack_test_client>(server_name);
+    ASSERT_TRUE(tester->Ok());
+  }
+  EXPECT_EQ(problem, "");
 }
 
 TEST_F(AppJack, InputChannelFiltersNotes) {

@@ -114,12 +114,14 @@ jack_test_client::jack_test_client(const std::string& server, double seconds_to_
   if (!client) return;
   rate = static_cast<int>(jack_get_sample_rate(client));
   period = static_cast<int>(jack_get_buffer_size(client));
+  for (auto& at : late_at) at.store(-1, std::memory_order_relaxed);
   left.assign(static_cast<size_t>(seconds_to_record * rate), 0.0f);
   right.assign(left.size(), 0.0f);
   midi_out = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
   in_l = jack_port_register(client, "in_l", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
   in_r = jack_port_register(client, "in_r", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-  if (!midi_out || !in_l || !in_r || jack_set_process_callback(client, &process, this) != 0 || jack_activate(client) != 0) {
+  if (!midi_out || !in_l || !in_r || jack_set_process_callback(client, &process, this) != 0 ||
+      jack_set_xrun_callback(client, &xrun, this) != 0 || jack_activate(client) != 0) {
     jack_client_close(client);
     client = nullptr;
   }
@@ -136,7 +138,32 @@ int jack_test_client::process(jack_nframes_t frames, void* self) {
   return static_cast<jack_test_client*>(self)->Process(frames);
 }
 
+int jack_test_client::xrun(void* self) {
+  static_cast<jack_test_client*>(self)->MarkLate();
+  return 0;
+}
+
+void jack_test_client::MarkLate() {
+  // Called from the process thread and the notification thread alike.
+  const int k = late_marks.fetch_add(1, std::memory_order_acq_rel);
+  if (k < kMarks) late_at[k].store(Recorded(), std::memory_order_release);
+}
+
+bool jack_test_client::Continuous(int64_t from, int64_t to) const {
+  const int n = late_marks.load(std::memory_order_acquire);
+  if (n > kMarks) return false;
+  for (int k = 0; k < n; ++k) {
+    const int64_t at = late_at[k].load(std::memory_order_acquire);
+    if (at >= from && at <= to) return false;
+  }
+  return true;
+}
+
 int jack_test_client::Process(jack_nframes_t frames) {
+  const jack_nframes_t now = jack_last_frame_time(client);
+  if (cycled && now != next_cycle) MarkLate();
+  next_cycle = now + frames;
+  cycled = true;
   void* midi = jack_port_get_buffer(midi_out, frames);
   jack_midi_clear_buffer(midi);
   const int64_t at = recorded.load(std::memory_order_relaxed);

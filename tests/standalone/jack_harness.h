@@ -60,12 +60,17 @@ class jack_test_client {
   // Waits (bounded) until at least frames have been recorded.
   bool WaitForFrames(int64_t frames, int timeout_ms) const;
   int64_t Recorded() const { return recorded.load(std::memory_order_acquire); }
+  // Whether no cycle was missed or reported late (an xrun) while frames from..to were
+  // recorded: the server then ran the program and this client in step, and the recording there
+  // holds every cycle the program gave. A busy machine makes such gaps, mostly at start-up.
+  bool Continuous(int64_t from, int64_t to) const;
   // Copies of the recording so far.
   std::vector<float> Left() const;
   std::vector<float> Right() const;
 
  private:
   static int process(jack_nframes_t frames, void* self);
+  static int xrun(void* self);
   int Process(jack_nframes_t frames);
 
   jack_client_t* client = nullptr;
@@ -79,6 +84,13 @@ class jack_test_client {
   uint8_t message[3] = {};
   std::atomic<int> message_length{0};  // set by Send, cleared by the cycle that sent it
   std::atomic<int64_t> sent_at{-1};
+  void MarkLate();
+  // Recording positions at which a cycle was missed or reported late.
+  static constexpr int kMarks = 4096;
+  std::atomic<int64_t> late_at[kMarks] = {};
+  std::atomic<int> late_marks{0};  // slots taken in late_at
+  jack_nframes_t next_cycle = 0;  // the frame time the next cycle should have
+  bool cycled = false;
 };
 
 // The program run as a child: its own environment, standard output and error into files.
