@@ -26,7 +26,9 @@ class DownloadTest : public PluginTest {
     PluginTest::SetUp();
     ASSERT_TRUE(service.Start());
     setenv("VARNIX_SERVICE_URL", service.BaseUrl().c_str(), 1);
-    http_client_settings().timeout_ms = 1000;
+    // Short, so the failure cases end soon, yet long enough for a loaded sanitizer run, where
+    // a loopback reply can wait over a second for the processor.
+    http_client_settings().timeout_ms = 3000;
     http_client_settings().poll_ms = 20;
     download_pause_settings().start_ms = 0;
     download_pause_settings().cancel_ms = 0;

@@ -188,7 +188,7 @@ TEST_F(DownloadTest, TwoInstancesOneDownloadBothPlay) {
   ClickDownload(second);
   ASSERT_TRUE(WaitFor([&] {
     return Status() == G::kIdle && PlayNote(first, 64) > 0.001 && PlayNote(second, 64) > 0.001;
-  }));
+  })) << "status " << Status() << ": " << Message();
   int started = 0, transfers = 0;
   for (const auto& r : SequenceRequests()) {
     started += r.Param("operation") == "STARTED";
