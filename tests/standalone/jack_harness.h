@@ -72,6 +72,7 @@ class jack_test_client {
   static int process(jack_nframes_t frames, void* self);
   static int xrun(void* self);
   int Process(jack_nframes_t frames);
+  void MarkLate();
 
   jack_client_t* client = nullptr;
   jack_port_t* midi_out = nullptr;
@@ -84,7 +85,6 @@ class jack_test_client {
   uint8_t message[3] = {};
   std::atomic<int> message_length{0};  // set by Send, cleared by the cycle that sent it
   std::atomic<int64_t> sent_at{-1};
-  void MarkLate();
   // Recording positions at which a cycle was missed or reported late.
   static constexpr int kMarks = 4096;
   std::atomic<int64_t> late_at[kMarks] = {};
