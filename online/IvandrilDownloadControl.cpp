@@ -101,9 +101,11 @@ bool IvandrilDownloadControl::DownloadFile(const char* index, int file_number, c
                           kUrlBufferSize))
     return false;
   auto link = std::make_unique<char[]>(kReplyBufferSize);
-  if (!fetch_url_text(url.get(), link.get())) return false;
-  // The reply is the link as it stands; anything but an http(s) link is refused.
-  if (!is_web_link(link.get())) return false;
+  fetch_details details;
+  if (!fetch_url_text(url.get(), link.get(), 0, &details)) return false;
+  // The reply is the link as it stands; anything but a whole http(s) link is refused (a cut
+  // one, or one with a NUL inside, would name another file).
+  if (details.cut || details.has_nul || !is_web_link(link.get())) return false;
   return mEngine->DownloadDataFile(link.get(), file_name, progress, file_number, kDataFileCount);
 }
 

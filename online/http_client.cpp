@@ -1,14 +1,16 @@
 #include "http_client.h"
 
-#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include <juce_core/juce_core.h>
-
-#include "http_transfer.h"
+#include "http_request.h"
 #include "zorbil_tanq_downloader_callback.h"
 
 http_settings& http_client_settings() {
@@ -32,28 +34,27 @@ bool is_web_link(const char* text) {
   return false;
 }
 
-bool fetch_url_text(const char* url, char* reply) {
+bool fetch_url_text(const char* url, char* reply, int budget_ms, fetch_details* details) {
   if (!reply || !is_web_link(url)) return false;
   try {
-    const int timeout = http_client_settings().timeout_ms;
-    int status = 0;
-    juce::URL target(juce::String::fromUTF8(url));
-    auto in = target.createInputStream(juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress)
-                                           .withConnectionTimeoutMs(timeout > 0 ? timeout : 1)
-                                           .withNumRedirectsToFollow(5)
-                                           .withStatusCode(&status));
-    if (!in || status < 200 || status > 299) return false;
-    // Bounded both in bytes and, for a server that trickles, in time.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * static_cast<int64_t>(timeout));
+    http_limits limits;
+    limits.stall_ms = http_client_settings().timeout_ms;
+    // Without a budget of its own, a trickling server still ends in bounded time.
+    limits.budget_ms = budget_ms > 0 ? budget_ms : 3 * limits.stall_ms;
     std::string text;
-    char piece[512];
-    while (text.size() < kReplyBufferSize - 1 && std::chrono::steady_clock::now() < deadline) {
-      const int want = static_cast<int>(std::min<size_t>(sizeof piece, kReplyBufferSize - 1 - text.size()));
-      const int n = in->read(piece, want);
-      if (n <= 0) break;
-      text.append(piece, static_cast<size_t>(n));
+    bool cut = false;
+    auto take = [&](const char* data, size_t n) {
+      const size_t room = kReplyBufferSize - 1 - text.size();
+      text.append(data, std::min(n, room));
+      cut = n > room;
+      return !cut;
+    };
+    const http_result r = http_request::Get(url, limits, take, nullptr, 0);
+    if (!r.ok || text.empty()) return false;
+    if (details) {
+      details->cut = cut;
+      details->has_nul = std::memchr(text.data(), 0, text.size()) != nullptr;
     }
-    if (text.empty()) return false;
     std::memcpy(reply, text.data(), text.size());
     reply[text.size()] = 0;
     return true;
@@ -69,7 +70,7 @@ void download_temp_path(const char* target_path, char* out, int size) {
 }
 
 bool download_url_to_file(const char* url, const char* target_path, zorbil_tanq_downloader_callback* callback,
-                          int file_number, int file_count) {
+                          int file_number, int file_count, const download_options& options) {
   auto report = [&](bool finished, bool error, int64_t done, int64_t total) {
     return callback ? callback->OnProgress(finished, error, done, total, target_path, file_number, file_count) : false;
   };
@@ -79,31 +80,49 @@ bool download_url_to_file(const char* url, const char* target_path, zorbil_tanq_
     report(true, true, 0, 0);
     return false;
   }
+  int fd = -1;
   try {
-    http_transfer transfer;
-    if (!transfer.Start(url, temp, http_client_settings().timeout_ms)) {
-      std::remove(temp);
+    // A fresh file of our own: whatever sat at the temporary name (a stale part, a FIFO) goes.
+    unlink(temp);
+    fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
       report(true, true, 0, 0);
       return false;
     }
-    for (;;) {
-      if (transfer.Ended()) {
-        bool ok = !transfer.Failed();
-        // Only a complete file takes the target's place.
-        if (ok && std::rename(temp, target_path) != 0) ok = false;
-        if (!ok) std::remove(temp);
-        report(true, !ok, transfer.Downloaded(), transfer.Total());
-        return ok;
+    http_limits limits;
+    limits.stall_ms = http_client_settings().timeout_ms;
+    limits.budget_ms = options.budget_ms;
+    limits.max_bytes = options.max_bytes;
+    bool written = true;
+    auto take = [&](const char* data, size_t n) {
+      if (options.max_bytes > 0 && (limits.max_bytes -= static_cast<int64_t>(n)) < 0) return written = false;
+      while (n > 0) {
+        const ssize_t k = write(fd, data, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return written = false;
+        data += k;
+        n -= static_cast<size_t>(k);
       }
-      if (report(false, false, transfer.Downloaded(), transfer.Total())) {
-        transfer.Cancel();
-        transfer.WaitEnd(INT32_MAX);
-        std::remove(temp);
-        return false;
-      }
-      transfer.WaitEnd(http_client_settings().poll_ms);
-    }
+      return true;
+    };
+    bool cancelled = false;
+    // The progress report doubles as the cancel question, asked every poll; a cancel ends
+    // the transfer at once, whatever the server does.
+    auto ask = [&](int64_t done, int64_t total) { return cancelled = report(false, false, done, total); };
+    http_result r = http_request::Get(url, limits, take, ask, http_client_settings().poll_ms);
+    const bool closed = close(fd) == 0;
+    fd = -1;
+    bool ok = r.ok && !r.sink_ended && written && closed && r.received > 0 &&
+              (r.total < 0 || r.received == r.total);
+    // Only a complete file that passes its check takes the target's place.
+    if (ok && options.accept && !options.accept(temp)) ok = false;
+    if (ok && std::rename(temp, target_path) != 0) ok = false;
+    if (!ok) std::remove(temp);
+    if (cancelled) return false;
+    report(true, !ok, r.received, r.total);
+    return ok;
   } catch (...) {
+    if (fd >= 0) close(fd);
     std::remove(temp);
     return false;
   }

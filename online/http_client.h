@@ -1,7 +1,10 @@
 #pragma once
-// The two calls all network traffic goes through, over juce::URL. Both block the calling
-// thread, keep no state between calls and may run on several threads at once.
+// The two calls all network traffic goes through (over http_request: libcurl, with links
+// escaped by juce::URL). Both block the calling thread, keep no state between calls and may
+// run on several threads at once.
 #include <atomic>
+#include <cstdint>
+#include <functional>
 
 class zorbil_tanq_downloader_callback;
 
@@ -10,7 +13,7 @@ constexpr int kUrlBufferSize = 10000;
 constexpr int kPathBufferSize = 2048;
 
 // Every request gives up when it cannot connect, or when the server sends next to nothing
-// (under 100 bytes a second), for this long; the download polls its transfer this often.
+// (under 100 bytes a second), for this long; the download reports its progress this often.
 // Process-wide; tests shorten them.
 struct http_settings {
   std::atomic<int> timeout_ms{10000};
@@ -18,20 +21,41 @@ struct http_settings {
 };
 http_settings& http_client_settings();
 
+// What a request made on the host's thread may take in all (connect, send, reply): the
+// update check, its picture and the statistics at destruction.
+constexpr int kHostThreadBudgetMs = 2000;
+// No announcement picture comes near this; a larger one is abandoned.
+constexpr int64_t kMaxPictureBytes = 2 * 1024 * 1024;
+
 // True for an absolute http:// or https:// link (scheme in any case) with a host.
 bool is_web_link(const char* text);
 
+// How a text reply came: cut at the 9999-byte bound, or holding a NUL byte.
+struct fetch_details {
+  bool cut = false;
+  bool has_nul = false;
+};
+
 // GETs url and copies a non-empty reply (at most 9999 bytes and a NUL) into reply, which
 // holds kReplyBufferSize bytes. False, with reply untouched, for no reply, an empty one, a
-// status other than 2xx, a link that is not http(s), or a time-out.
-bool fetch_url_text(const char* url, char* reply);
+// status other than 2xx, a link that is not http(s), a reply that ended before its announced
+// length or was cut off, a time-out, or more than budget_ms in all (when budget_ms > 0).
+bool fetch_url_text(const char* url, char* reply, int budget_ms = 0, fetch_details* details = nullptr);
+
+// Limits of one download beyond the usual time-outs; the check, when set, decides whether
+// the complete file may replace the target (it gets the temporary file's path).
+struct download_options {
+  int budget_ms = 0;
+  int64_t max_bytes = 0;
+  std::function<bool(const char* temp_path)> accept;
+};
 
 // Downloads url into target_path, reporting to callback (may be null) every poll; a true
 // answer cancels. The bytes go to a temporary file beside the target that replaces it only
-// once complete, so a failed, refused or cancelled download leaves what was there. A status
-// other than 2xx, an empty body or a body shorter than its announced length fail.
+// once complete (and accepted), so a failed, refused or cancelled download leaves what was
+// there. A status other than 2xx, an empty body or a body shorter than its announced length fail.
 bool download_url_to_file(const char* url, const char* target_path, zorbil_tanq_downloader_callback* callback,
-                          int file_number, int file_count);
+                          int file_number, int file_count, const download_options& options = {});
 
 // The temporary name a download writes to before it replaces target_path.
 void download_temp_path(const char* target_path, char* out, int size);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "data_set_check.h"
 #include "http_client.h"
 #include "service_requests.h"
 
@@ -25,8 +26,24 @@ bool vandrilHTTP::DownloadDataFile(const char* url, const char* file_name, zorbi
   // The data folder may not exist yet (nothing downloaded so far).
   std::error_code ec;
   std::filesystem::create_directories(folder ? folder : "", ec);
+  download_options options;
+  int data_file = -1;
+  for (int k = 0; k < kDataFileCount; ++k)
+    if (std::strcmp(file_name, kDataFiles[k].name) == 0) data_file = k;
+  if (data_file >= 0) {
+    // A wrong body (an error page sent as 200, garbage, half a file) never replaces a file
+    // the engine could read: it must pass the loader's checks first.
+    const char* product = GetProductCode();
+    options.accept = [=](const char* temp) {
+      return downloaded_file_acceptable(temp, data_file < 8 ? data_file : -1, folder, product);
+    };
+  } else {
+    // The announcement picture, fetched on the host's thread.
+    options.budget_ms = kHostThreadBudgetMs;
+    options.max_bytes = kMaxPictureBytes;
+  }
   // download_url_to_file removes its own partial file; the file at path stays as it was.
-  return download_url_to_file(url, path, callback, file_number, file_count);
+  return download_url_to_file(url, path, callback, file_number, file_count, options);
 }
 
 bool vandrilHTTP::SendAnalytics(const char* query) {
@@ -36,5 +53,6 @@ bool vandrilHTTP::SendAnalytics(const char* query) {
   auto url = std::make_unique<char[]>(static_cast<size_t>(size));
   if (!build_analytics_request(query, url.get(), size)) return false;
   auto reply = std::make_unique<char[]>(kReplyBufferSize);
-  return fetch_url_text(url.get(), reply.get());
+  // Sent while the host destroys the plug-in: the host's thread never waits long.
+  return fetch_url_text(url.get(), reply.get(), kHostThreadBudgetMs);
 }

@@ -1,6 +1,7 @@
 // The worker's download step: the instrument-data download sequence of this instance, and
 // picking up data that another instance has downloaded.
 #include "IvandrilDownloadControl.h"
+#include "IvandrilDownloadControlCallback.h"
 #include "IvandrilGlobalDownloadCallback.h"
 #include "clock.h"
 #include "data_set_check.h"
@@ -50,6 +51,9 @@ void thread_peek_meter::DownloadStep() {
       // Of several instances, only the one that took the request downloads.
       own_download_running = true;
       sleep_ms(download_pause_settings().start_ms.load());
+      // The part files of an earlier download (killed with its program) go first.
+      if (IvandrilDownloadControlCallback* folder = panel->GetDownloadCallback())
+        remove_partial_files(folder->GetDataPath(), 0);
       panel->RequestProduct("STARTED");
       // The nine files in order, up to the first that fails; a cancel (the status leaves
       // "downloading") also counts when it came as a file completed.

@@ -98,9 +98,8 @@ void attach_notice_panels(varnix& plug, IGraphics& gui, const std::function<int(
         std::fclose(f);
       } else if (announcement_draw && announcement_draw() % 20 == 17) {
         announce = true;
-        plug.DownloadDataFile(image_link, picture_name, nullptr, 1, 1);
-        // A failed download leaves "new.png".
-        gui.LoadPNG(picture_path, picture);
+        // A failed download leaves "new.png" (and whatever sits at the name is not read).
+        if (plug.DownloadDataFile(image_link, picture_name, nullptr, 1, 1)) gui.LoadPNG(picture_path, picture);
       }
     }
   }

@@ -3,27 +3,89 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <sys/stat.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include "regular_file.h"
+
+namespace {
+
+uint32_t read_be32(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// A variable-length quantity of at most four bytes at pos; pos moves past it.
+std::size_t read_vlq(const unsigned char* p, std::size_t& pos, std::size_t end) {
+  std::size_t value = 0;
+  for (int k = 0; k < 4 && pos < end; ++k) {
+    const unsigned char b = p[pos++];
+    value = value << 7 | (b & 0x7f);
+    if (!(b & 0x80)) break;
+  }
+  return value;
+}
+
+// Counts the events of every track chunk the way a reader walks them, without building
+// anything; stops once past limit.
+std::size_t count_events(const unsigned char* p, std::size_t size, std::size_t limit) {
+  std::size_t pos = 0, total = 0;
+  while (size - pos >= 8) {
+    const bool track = std::memcmp(p + pos, "MTrk", 4) == 0;
+    const std::size_t length = read_be32(p + pos + 4);
+    pos += 8;
+    const std::size_t end = length < size - pos ? pos + length : size;
+    unsigned char running = 0;
+    while (track && pos < end) {
+      read_vlq(p, pos, end);
+      if (pos >= end) break;
+      unsigned char status = running;
+      if (p[pos] & 0x80) {
+        status = p[pos++];
+        if (status < 0xF0) running = status;
+      }
+      std::size_t skip = 1;
+      if (status == 0xFF) {
+        ++pos;
+        skip = read_vlq(p, pos, end);
+      } else if (status == 0xF0 || status == 0xF7) {
+        skip = read_vlq(p, pos, end);
+      } else if (status >= 0x80) {
+        skip = (status & 0xE0) == 0xC0 ? 1 : 2;
+      }
+      if (pos > end) pos = end;
+      pos = skip < end - pos ? pos + skip : end;
+      if (++total > limit) return total;
+    }
+    pos = end;
+  }
+  return total;
+}
+
+}  // namespace
 
 midifile_song::midifile_song() : tracks(1) {}
 
 bool midifile_song::Read(const char* path) {
   if (!path || !*path) return false;
-  std::ifstream in(path, std::ios::binary);
+  // Only a regular file: a FIFO in the data folder must not block the open or the read.
+  std::unique_ptr<FILE, int (*)(FILE*)> in(open_regular_file(path, "rb"), &std::fclose);
   if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff length = in.tellg();
-  if (length <= 0 || static_cast<unsigned long long>(length) > kMaxFileBytes) return false;
-  in.seekg(0, std::ios::beg);
-  std::vector<char> bytes(static_cast<std::size_t>(length));
-  if (!in.read(bytes.data(), length)) return false;
+  struct stat st;
+  if (fstat(fileno(in.get()), &st) != 0) return false;
+  if (st.st_size <= 0 || static_cast<unsigned long long>(st.st_size) > kMaxFileBytes) return false;
+  std::vector<char> bytes(static_cast<std::size_t>(st.st_size));
+  if (std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) return false;
   return ReadFromMemory(bytes.data(), bytes.size());
 }
 
 bool midifile_song::ReadFromMemory(const void* bytes, std::size_t size) {
   if (!bytes || size == 0 || size > kMaxFileBytes) return false;
+  if (count_events(static_cast<const unsigned char*>(bytes), size, kMaxEvents) > kMaxEvents) return false;
   std::vector<std::vector<midifile_event>> read;
   int read_division = 0;
   try {

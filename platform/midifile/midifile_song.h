@@ -17,9 +17,10 @@ class midifile_song {
   // 25 frames per second of 40 ticks: a tick is a millisecond.
   static constexpr int kMillisecondDivision = 0xE728;
   // No song file comes near this; a larger file is refused before it is read.
-  static constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
-  // Far more events than a song has; a file with more is refused.
-  static constexpr std::size_t kMaxEvents = 1000000;
+  static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+  // Far more events than a song has; a file with more is refused by a count made before the
+  // file is parsed, so a huge one costs no more than a glance.
+  static constexpr std::size_t kMaxEvents = 100000;
 
   // One empty track, 120 ticks per quarter note.
   midifile_song();

@@ -1,5 +1,7 @@
 #include "data_file.h"
 
+#include "regular_file.h"
+
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -41,5 +43,5 @@ FILE* open_data_file(const char* path, const char* mode) {
   }
   std::string m;
   for (const char* c = mode; *c; ++c) m += (*c == 'W') ? 'w' : *c;
-  return std::fopen(path, m.c_str());
+  return open_regular_file(path, m.c_str());
 }

@@ -1,5 +1,7 @@
 #include "private_profile.h"
 
+#include "regular_file.h"
+
 #include <strings.h>
 #include <unistd.h>
 
@@ -23,7 +25,8 @@ bool same_name(const std::string& a, const char* b) { return strcasecmp(a.c_str(
 
 std::vector<std::string> read_lines(const char* path, bool* exists) {
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in;
+  if (is_regular_file(path)) in.open(path, std::ios::binary);
   *exists = static_cast<bool>(in);
   if (!in) return lines;
   std::string line;

@@ -1,5 +1,7 @@
 #include "registry.h"
 
+#include "regular_file.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +24,8 @@ struct ini_section {
 
 std::vector<ini_section> read_ini(const std::string& file, bool& found) {
   std::vector<ini_section> sections;
-  std::ifstream in(file);
+  std::ifstream in;
+  if (is_regular_file(file.c_str())) in.open(file);
   found = static_cast<bool>(in);
   std::string line;
   while (std::getline(in, line)) {
