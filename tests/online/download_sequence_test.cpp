@@ -1,5 +1,6 @@
 // The instrument-data download as plug-in objects run it: from an empty data folder to a
 // playing instrument, the failure table, cancel, two instances, and data that is already there.
+#include <cstring>
 #include <ostream>
 
 #include "download_fixture.h"
@@ -81,6 +82,15 @@ std::function<void(loopback_service&)> LinkFor(const char* index, std::function<
   };
 }
 
+// The index as the service has it, with the int32 at `at` bytes past its header replaced.
+std::function<void(loopback_service&)> IndexWith(size_t at, int32_t value) {
+  return [at, value](loopback_service& s) {
+    std::string body = s.FileBody("Instrument.0.ZorbilTanqData");
+    std::memcpy(&body[2 * 1024 + at], &value, 4);
+    s.SetReply("/files/Instrument.0.ZorbilTanqData", loopback_reply::Text(body));
+  };
+}
+
 const failure_row kFailures[] = {
     {"empty link for file 4", LinkFor("3", [](loopback_service&) { return loopback_reply::EmptyBody(); }), 3},
     {"error page instead of a link for file 3", LinkFor("2", [](loopback_service&) { return loopback_reply::ErrorStatus(500); }), 2},
@@ -99,6 +109,32 @@ const failure_row kFailures[] = {
        s.SetReply("/files/Instrument.7.ZorbilTanqData", loopback_reply::Stalled(s.FileBody("Instrument.7.ZorbilTanqData"), 100));
      }, 7},
     {"empty file 4", [](loopback_service& s) { s.SetReply("/files/Instrument.3.ZorbilTanqData", loopback_reply::EmptyBody()); }, 3},
+    // Complete replies with status 200 that are no data file the engine would read.
+    {"error page sent as file 3", [](loopback_service& s) {
+       s.SetReply("/files/Instrument.2.ZorbilTanqData", loopback_reply::Text("<html><body>Service busy</body></html>"));
+     }, 2},
+    {"garbage sent as file 1", [](loopback_service& s) {
+       std::string garbage = s.FileBody("Instrument.0.ZorbilTanqData");
+       for (size_t k = 0; k < garbage.size(); ++k) garbage[k] = static_cast<char>((k * 2654435761u) >> 13);
+       s.SetReply("/files/Instrument.0.ZorbilTanqData", loopback_reply::Text(garbage));
+     }, 0},
+    {"half of file 6 sent as a whole", [](loopback_service& s) {
+       const std::string body = s.FileBody("Instrument.5.ZorbilTanqData");
+       s.SetReply("/files/Instrument.5.ZorbilTanqData", loopback_reply::Text(body.substr(0, body.size() / 2)));
+     }, 5},
+    {"index claiming 0x7FFFFFFF instruments", IndexWith(0, 0x7FFFFFFF), 0},
+    {"index with a name length of -1", IndexWith(4, -1), 0},
+    // Links that are not what the service meant.
+    {"link for file 2 cut at the reply bound", LinkFor("1", [](loopback_service& s) {
+       return loopback_reply::Text(s.FileUrl("Instrument.1.ZorbilTanqData") + "?pad=" + std::string(10000, 'a'));
+     }), 1},
+    {"link for file 3 with a NUL inside", LinkFor("2", [](loopback_service& s) {
+       return loopback_reply::Text(s.FileUrl("Instrument.2.ZorbilTanqData") + std::string(1, '\0') + "?x");
+     }), 2},
+    {"file 4 redirected to ftp", [](loopback_service& s) {
+       s.SetReply("/files/Instrument.3.ZorbilTanqData",
+                  loopback_reply::Redirect("ftp://127.0.0.1:" + std::to_string(s.Port()) + "/files/Instrument.3.ZorbilTanqData"));
+     }, 3},
 };
 
 TEST_P(DownloadFailureTest, FailsKeepsEarlierFilesAndRetriesFromFileOne) {
@@ -230,7 +266,8 @@ TEST_F(DownloadTest, DataPlacedByHandAfterAFailureIsLoaded) {
 
 TEST_F(DownloadTest, ANewInstanceJoinsARunningDownload) {
   const std::string body = service.FileBody("Instrument.1.ZorbilTanqData");
-  service.SetReply("/files/Instrument.1.ZorbilTanqData", loopback_reply::Throttled(body, 8192, 10));
+  // Slow enough that the second instance comes while file 2 still arrives, on a loaded machine too.
+  service.SetReply("/files/Instrument.1.ZorbilTanqData", loopback_reply::Throttled(body, 4096, 20));
   varnix* first = AddPlug();
   ClickDownload(first);
   ASSERT_TRUE(WaitFor([] { return Status() == G::kDownloading; }));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -184,6 +185,119 @@ TEST_F(HttpClientTest, CancelOnFirstReportEndsWithinOnePoll) {
   EXPECT_EQ(progress.calls.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+}
+
+// Redirects lead to http or https only: one to ftp or to a local file is refused, not
+// followed, by the text fetch and by the download alike.
+TEST_F(HttpClientTest, RedirectsGoToWebLinksOnly) {
+  service.SetReply("/target", loopback_reply::Text("arrived"));
+  service.SetReply("/to-web", loopback_reply::Redirect(service.BaseUrl() + "target"));
+  service.SetReply("/to-ftp", loopback_reply::Redirect("ftp://127.0.0.1:" + std::to_string(service.Port()) + "/target"));
+  service.SetReply("/to-file", loopback_reply::Redirect("file:///etc/hostname"));
+  char reply[kReplyBufferSize] = "before";
+  ASSERT_TRUE(fetch_url_text((service.BaseUrl() + "to-web").c_str(), reply));
+  EXPECT_STREQ(reply, "arrived");
+  const std::string target = folder.path + "good.bin";
+  for (const char* page : {"to-ftp", "to-file"}) {
+    SCOPED_TRACE(page);
+    const std::string url = service.BaseUrl() + page;
+    std::strcpy(reply, "before");
+    EXPECT_FALSE(fetch_url_text(url.c_str(), reply));
+    EXPECT_STREQ(reply, "before");
+    WriteFile(target, "GOOD DATA");
+    EXPECT_FALSE(download_url_to_file(url.c_str(), target.c_str(), nullptr, 1, 1));
+    EXPECT_EQ(ReadFile(target), "GOOD DATA");
+  }
+}
+
+// A reply counts only when it ended cleanly with its announced length; one that hit the
+// bound or holds a NUL says so.
+TEST_F(HttpClientTest, FetchRefusesCutRepliesAndTellsHowTheReplyCame) {
+  const std::string page = "a reply of some length that the server cuts";
+  loopback_reply short_by_one = loopback_reply::Text(page);
+  short_by_one.close_after = page.size() - 1;
+  service.SetReply("/short", short_by_one);
+  service.SetReply("/reset", loopback_reply::ClosedEarly(page));
+  char reply[kReplyBufferSize] = "before";
+  EXPECT_FALSE(fetch_url_text((service.BaseUrl() + "short").c_str(), reply));
+  EXPECT_FALSE(fetch_url_text((service.BaseUrl() + "reset").c_str(), reply));
+  EXPECT_STREQ(reply, "before");
+
+  service.SetReply("/long", loopback_reply::Text(std::string(12000, 'x')));
+  service.SetReply("/nul", loopback_reply::Text(std::string("http://a.example/x\0http://b.example/", 37)));
+  service.SetReply("/plain", loopback_reply::Text(std::string(9999, 'y')));
+  struct row {
+    const char* page;
+    bool cut, has_nul;
+  } rows[] = {{"long", true, false}, {"nul", false, true}, {"plain", false, false}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.page);
+    fetch_details details;
+    ASSERT_TRUE(fetch_url_text((service.BaseUrl() + r.page).c_str(), reply, 0, &details));
+    EXPECT_EQ(details.cut, r.cut);
+    EXPECT_EQ(details.has_nul, r.has_nul);
+  }
+}
+
+// A budget bounds the whole request, whatever the server does: silent, or trickling.
+TEST_F(HttpClientTest, ABudgetBoundsTheWholeRequest) {
+  http_client_settings().timeout_ms = 10000;
+  service.SetReply("/silent", loopback_reply::NeverAnswer());
+  service.SetReply("/trickle", loopback_reply::Throttled(Pattern(100000), 200, 100));
+  const std::string target = folder.path + "picture.png";
+  for (const char* page : {"silent", "trickle"}) {
+    SCOPED_TRACE(page);
+    const std::string url = service.BaseUrl() + page;
+    char reply[kReplyBufferSize] = "before";
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(fetch_url_text(url.c_str(), reply, kHostThreadBudgetMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    download_options options;
+    options.budget_ms = kHostThreadBudgetMs;
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(download_url_to_file(url.c_str(), target.c_str(), nullptr, 1, 1, options));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+  }
+}
+
+// A download with a size cap gives up on a larger body, announced or not.
+TEST_F(HttpClientTest, ASizeCapAbandonsALargerBody) {
+  const std::string big = Pattern(600000);
+  service.SetReply("/announced", loopback_reply::Text(big));
+  service.SetReply("/unannounced", loopback_reply::NoLength(big));
+  service.SetReply("/small", loopback_reply::Text(Pattern(1000)));
+  download_options options;
+  options.max_bytes = 500000;
+  const std::string target = folder.path + "picture.png";
+  for (const char* page : {"announced", "unannounced"}) {
+    SCOPED_TRACE(page);
+    EXPECT_FALSE(download_url_to_file((service.BaseUrl() + page).c_str(), target.c_str(), nullptr, 1, 1, options));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+  }
+  EXPECT_TRUE(download_url_to_file((service.BaseUrl() + "small").c_str(), target.c_str(), nullptr, 1, 1, options));
+}
+
+// Cancel takes effect at the next report, even while the server sends a byte now and then.
+TEST_F(HttpClientTest, CancelIsPromptWhateverTheServerDoes) {
+  http_client_settings().timeout_ms = 10000;
+  http_client_settings().poll_ms = 500;
+  service.SetReply("/drip", loopback_reply::Throttled(Pattern(100000), 11, 100));
+  service.SetReply("/silent", loopback_reply::NeverAnswer());
+  // The drip is cancelled once some bytes came, the silent one at the first report.
+  const std::pair<const char*, int64_t> rows[] = {{"drip", 20}, {"silent", 0}};
+  for (const auto& [page, after] : rows) {
+    SCOPED_TRACE(page);
+    recording_progress progress;
+    progress.cancel_after_bytes = after;
+    const std::string target = folder.path + "new.bin";
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(download_url_to_file((service.BaseUrl() + page).c_str(), target.c_str(), &progress, 1, 1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+  }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ std::string Unescape(const std::string& s) {
 const char* Reason(int status) {
   switch (status) {
     case 200: return "OK";
+    case 302: return "Found";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
@@ -260,6 +261,7 @@ void loopback_service::Serve(int fd) {
     std::string header = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
     header += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
     if (reply.send_length) header += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (!reply.location.empty()) header += "Location: " + reply.location + "\r\n";
     header += "\r\n";
     bool ok = SendAll(fd, header.data(), header.size());
     const std::size_t end = std::min(reply.close_after, reply.body.size());

@@ -1,8 +1,8 @@
 #pragma once
 // A small web service on 127.0.0.1 for the online tests: it answers GET requests per path
 // with replies the test sets, logs every request, and can misbehave on purpose (empty body,
-// error status, no length, throttled, closed early, never answering). A refused connection
-// is a port nobody listens on (UnusedPort).
+// error status, no length, throttled, closed early, never answering, redirecting). A refused
+// connection is a port nobody listens on (UnusedPort).
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -22,6 +22,7 @@ struct loopback_reply {
   int throttle_ms = 0;               // ... with this pause after each
   bool never_answer = false;         // reads the request and sends nothing until Stop
   bool hold_open = false;            // after what was sent, keeps the connection open, silent
+  std::string location;              // sent as a Location header when not empty
 
   static loopback_reply Text(std::string text) {
     loopback_reply r;
@@ -56,6 +57,12 @@ struct loopback_reply {
     loopback_reply r = Text(std::move(body));
     r.close_after = after;
     r.hold_open = true;
+    return r;
+  }
+  static loopback_reply Redirect(std::string to, int status = 302) {
+    loopback_reply r;
+    r.status = status;
+    r.location = std::move(to);
     return r;
   }
   static loopback_reply NeverAnswer() {

@@ -1,7 +1,9 @@
 #include "midifile_song.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -127,4 +129,39 @@ TEST(MidifileSong, AFileThatIsNoSongLeavesThePreviousSong) {
   EXPECT_FALSE(song.Read(""));
   EXPECT_FALSE(song.Read(dir.path.c_str()));  // a folder
   EXPECT_EQ(events_of(song, 0), before);
+}
+
+namespace {
+
+// n notes in running status, a millisecond apart: three bytes each.
+std::vector<uint8_t> many_notes(uint32_t n) {
+  std::vector<smf_event> events;
+  events.reserve(n);
+  for (uint32_t k = 0; k < n; ++k) events.push_back({k, {0x90, uint8_t(40 + k % 40), uint8_t(k % 2 ? 0 : 100)}});
+  return smf_file({events}, 480, true);
+}
+
+}  // namespace
+
+// A song file is counted before it is parsed: one of over a million events (within the size
+// cap) is refused after a glance, while a long real song still loads; a FIFO, which would
+// block an open, is refused at once.
+TEST(MidifileSong, HugeSongsAndFifosAreRefusedCheaply) {
+  temp_folder dir;
+  const auto huge = many_notes(1200000);
+  ASSERT_LT(huge.size(), midifile_song::kMaxFileBytes);
+  write_bytes(dir.path + "huge.mid", huge);
+  const auto long_song = many_notes(30000);
+  write_bytes(dir.path + "long.mid", long_song);
+  ASSERT_EQ(mkfifo((dir.path + "fifo.mid").c_str(), 0600), 0);
+
+  midifile_song song;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(song.Read((dir.path + "huge.mid").c_str()));
+  EXPECT_FALSE(song.Read((dir.path + "fifo.mid").c_str()));
+  // Parsed whole, the huge file costs seconds; counted, next to nothing.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(events_of(song, 0).size(), 0u);
+  ASSERT_TRUE(song.Read((dir.path + "long.mid").c_str()));
+  EXPECT_EQ(song.Track(0).size(), 30001u);  // and the end of the track
 }

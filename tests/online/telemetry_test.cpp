@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -290,6 +291,24 @@ TEST_F(TelemetryPlugin, ReportReachesTheServiceOnlyWithConsent) {
     EXPECT_EQ(requests[0].Param("CPU"), c.full ? "2400000000" : "CPU");
     EXPECT_EQ(requests[0].Param("device_output"), c.full ? "A___B___" : "");
   }
+}
+
+// A service that accepts and never answers holds the host's thread at most the 2 s budget:
+// at construction (the update check) and at destruction (the report).
+TEST_F(TelemetryPlugin, ASilentServiceHoldsConstructionAndDestructionOnlyBriefly) {
+  http_client_settings().timeout_ms = 10000;
+  service.SetReply("/software_versions.php", loopback_reply::NeverAnswer());
+  service.SetReply("/software_analytics.php", loopback_reply::NeverAnswer());
+  auto start = std::chrono::steady_clock::now();
+  auto plug = Make();
+  ASSERT_NE(plug, nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+  plug->stats_enabled = true;
+  plug->facts = &facts;
+  start = std::chrono::steady_clock::now();
+  plug.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+  EXPECT_EQ(AnalyticsRequests().size(), 1u);
 }
 
 }  // namespace

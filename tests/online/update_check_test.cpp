@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <string>
 
 #include "http_client.h"
@@ -173,7 +174,14 @@ TEST_F(UpdateCheckService, FailuresGiveThree) {
   };
   // The entry lies beyond the bound of the reply: it is never read.
   std::string long_reply = kBanner + std::string(12000, ' ') + "ztva=v1.6.0=)";
+  // A whole page that a server cuts short, one byte before its length or half way.
+  const std::string page = kBanner + "ztva=v1.6.0=) image=https://a.example/n.png) url=https://a.example/x) ";
+  loopback_reply short_by_one = loopback_reply::Text(page);
+  short_by_one.close_after = page.size() - 1;
   const failure cases[] = {
+      {"page one byte short", short_by_one},
+      {"page reset half way", loopback_reply::ClosedEarly(page)},
+      {"silent server", loopback_reply::NeverAnswer()},
       {"error status", loopback_reply::ErrorStatus(500)},
       {"empty body", loopback_reply::EmptyBody()},
       {"entry past the bound", loopback_reply::Text(long_reply)},
@@ -182,9 +190,12 @@ TEST_F(UpdateCheckService, FailuresGiveThree) {
   for (const failure& f : cases) {
     SCOPED_TRACE(f.name);
     service.SetReply("/software_versions.php", f.reply);
+    const auto start = std::chrono::steady_clock::now();
     const parsed p = Check();
     EXPECT_EQ(p.result, 3);
     EXPECT_STREQ(p.newer, "");
+    // The check runs on the host's thread: a silent server costs it the 2 s budget at most.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
   }
 }
 
