@@ -85,7 +85,7 @@ bool IvandrilDownloadControl::RequestProduct(const char* operation) {
   auto url = std::make_unique<char[]>(kUrlBufferSize);
   if (!build_product_request(operation, product, product_request_date(), url.get(), kUrlBufferSize)) return false;
   auto reply = std::make_unique<char[]>(kReplyBufferSize);
-  return fetch_url_text(url.get(), reply.get());
+  return fetch_url_text(url.get(), reply.get(), StopQuestion());
 }
 
 bool IvandrilDownloadControl::DownloadFile(const char* index, int file_number, const char* file_name) {
@@ -102,11 +102,19 @@ bool IvandrilDownloadControl::DownloadFile(const char* index, int file_number, c
     return false;
   auto link = std::make_unique<char[]>(kReplyBufferSize);
   fetch_details details;
-  if (!fetch_url_text(url.get(), link.get(), 0, &details)) return false;
+  if (!fetch_url_text(url.get(), link.get(), StopQuestion(), &details)) return false;
   // The reply is the link as it stands; anything but a whole http(s) link is refused (a cut
   // one, or one with a NUL inside, would name another file).
   if (details.cut || details.has_nul || !is_web_link(link.get())) return false;
   return mEngine->DownloadDataFile(link.get(), file_name, progress, file_number, kDataFileCount);
+}
+
+void IvandrilDownloadControl::SetRequestStop(std::function<bool()> stop) { mRequestStop = std::move(stop); }
+
+fetch_options IvandrilDownloadControl::StopQuestion() const {
+  fetch_options options;
+  options.stop = mRequestStop;
+  return options;
 }
 
 void IvandrilDownloadControl::FinishDownload() {

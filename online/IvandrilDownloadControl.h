@@ -4,8 +4,10 @@
 // runs, and after a failure offers a retry, the standalone program and the maker's site.
 // Its state is the process-wide download state, so every open editor shows the same.
 #include <atomic>
+#include <functional>
 
 #include "IBitmapControl.h"
+#include "http_client.h"
 #include "zorbil_tanq_downloader_callback.h"
 
 class IvandrilGlobalDownloadCallback;
@@ -36,6 +38,10 @@ class IvandrilDownloadControl : public IBitmapControl, public zorbil_tanq_downlo
   bool DownloadFile(const char* index, int file_number, const char* file_name,
                     zorbil_tanq_downloader_callback* progress);
   void FinishDownload();
+  // Asked several times a second during the panel's product and link requests; true abandons
+  // the request (the worker sets it so that closing the plug-in never waits for a silent
+  // service). Set and used on the worker's thread.
+  void SetRequestStop(std::function<bool()> stop);
 
   // zorbil_tanq_downloader_callback: shows the progress; true cancels.
   bool OnProgress(bool finished, bool error, int64_t downloaded, int64_t total, const char* path, int file_number,
@@ -68,4 +74,7 @@ class IvandrilDownloadControl : public IBitmapControl, public zorbil_tanq_downlo
   IBitmap mOffer, mProgress, mFailed;
   IText mText;
   std::atomic<bool> mChanged{true};
+  std::function<bool()> mRequestStop;
+
+  fetch_options StopQuestion() const;
 };

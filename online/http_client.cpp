@@ -34,13 +34,13 @@ bool is_web_link(const char* text) {
   return false;
 }
 
-bool fetch_url_text(const char* url, char* reply, int budget_ms, fetch_details* details) {
+bool fetch_url_text(const char* url, char* reply, const fetch_options& options, fetch_details* details) {
   if (!reply || !is_web_link(url)) return false;
   try {
     http_limits limits;
     limits.stall_ms = http_client_settings().timeout_ms;
     // Without a budget of its own, a trickling server still ends in bounded time.
-    limits.budget_ms = budget_ms > 0 ? budget_ms : 3 * limits.stall_ms;
+    limits.budget_ms = options.budget_ms > 0 ? options.budget_ms : 3 * limits.stall_ms;
     std::string text;
     bool cut = false;
     auto take = [&](const char* data, size_t n) {
@@ -49,7 +49,9 @@ bool fetch_url_text(const char* url, char* reply, int budget_ms, fetch_details* 
       cut = n > room;
       return !cut;
     };
-    const http_result r = http_request::Get(url, limits, take, nullptr, 0);
+    http_request::tick ask;
+    if (options.stop) ask = [&](int64_t, int64_t) { return options.stop(); };
+    const http_result r = http_request::Get(url, limits, take, ask, 100);
     if (!r.ok || text.empty()) return false;
     if (details) {
       details->cut = cut;

@@ -36,11 +36,18 @@ struct fetch_details {
   bool has_nul = false;
 };
 
+// A fetch's limits beyond the usual time-outs: a total budget (0: three stall time-outs) and
+// a question asked several times a second, whose true answer abandons the request.
+struct fetch_options {
+  int budget_ms = 0;
+  std::function<bool()> stop;
+};
+
 // GETs url and copies a non-empty reply (at most 9999 bytes and a NUL) into reply, which
 // holds kReplyBufferSize bytes. False, with reply untouched, for no reply, an empty one, a
 // status other than 2xx, a link that is not http(s), a reply that ended before its announced
-// length or was cut off, a time-out, or more than budget_ms in all (when budget_ms > 0).
-bool fetch_url_text(const char* url, char* reply, int budget_ms = 0, fetch_details* details = nullptr);
+// length or was cut off, a time-out, the budget spent, or a stop.
+bool fetch_url_text(const char* url, char* reply, const fetch_options& options = {}, fetch_details* details = nullptr);
 
 // Limits of one download beyond the usual time-outs; the check, when set, decides whether
 // the complete file may replace the target (it gets the temporary file's path).

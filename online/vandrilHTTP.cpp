@@ -54,5 +54,5 @@ bool vandrilHTTP::SendAnalytics(const char* query) {
   if (!build_analytics_request(query, url.get(), size)) return false;
   auto reply = std::make_unique<char[]>(kReplyBufferSize);
   // Sent while the host destroys the plug-in: the host's thread never waits long.
-  return fetch_url_text(url.get(), reply.get(), kHostThreadBudgetMs);
+  return fetch_url_text(url.get(), reply.get(), fetch_options{kHostThreadBudgetMs});
 }

@@ -50,6 +50,8 @@ void thread_peek_meter::DownloadStep() {
     } else if (process_download_state().TakeRequest()) {
       // Of several instances, only the one that took the request downloads.
       own_download_running = true;
+      // The product and link requests end too once this plug-in is going away.
+      panel->SetRequestStop([this] { return StopRequested(); });
       sleep_ms(download_pause_settings().start_ms.load());
       // The part files of an earlier download (killed with its program) go first.
       if (IvandrilDownloadControlCallback* folder = panel->GetDownloadCallback())
@@ -63,6 +65,7 @@ void thread_peek_meter::DownloadStep() {
         complete = global->GetStatus() == G::kDownloading && !StopRequested() &&
                    panel->DownloadFile(kDataFiles[k].index, k + 1, kDataFiles[k].name, &progress);
       complete = complete && global->GetStatus() == G::kDownloading;
+      panel->SetRequestStop(nullptr);
       if (complete) {
         panel->RequestProduct("FINISHED");
         load_downloaded_data(*panel, *global);

@@ -1,5 +1,6 @@
 // The instrument-data download as plug-in objects run it: from an empty data folder to a
 // playing instrument, the failure table, cancel, two instances, and data that is already there.
+#include <atomic>
 #include <cstring>
 #include <ostream>
 
@@ -266,12 +267,19 @@ TEST_F(DownloadTest, DataPlacedByHandAfterAFailureIsLoaded) {
 
 TEST_F(DownloadTest, ANewInstanceJoinsARunningDownload) {
   const std::string body = service.FileBody("Instrument.1.ZorbilTanqData");
-  // Slow enough that the second instance comes while file 2 still arrives, on a loaded machine too.
-  service.SetReply("/files/Instrument.1.ZorbilTanqData", loopback_reply::Throttled(body, 4096, 20));
+  // File 2 is answered only once the second instance is there, however long its
+  // construction takes on a loaded machine (the transfer waits that long for its reply).
+  http_client_settings().timeout_ms = 60000;
+  std::atomic<bool> second_made{false};
+  service.SetHandler("/files/Instrument.1.ZorbilTanqData", [&](const loopback_request&) {
+    WaitFor([&] { return second_made.load(); }, 60);
+    return loopback_reply::Throttled(body, 8192, 10);
+  });
   varnix* first = AddPlug();
   ClickDownload(first);
   ASSERT_TRUE(WaitFor([] { return Status() == G::kDownloading; }));
   varnix* second = AddPlug();  // does not test the files, waits for the download
+  second_made = true;
   EXPECT_EQ(second->LoadedInstrumentCount(), 0);
   ASSERT_TRUE(WaitFor([&] { return Status() == G::kIdle && PlayNote(second, 64) > 0.001; }));
   EXPECT_GT(PlayNote(first, 64), 0.001);

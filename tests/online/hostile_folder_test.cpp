@@ -107,6 +107,24 @@ TEST_F(HostileFolderTest, ClosingOrCancellingDuringATrickleIsPrompt) {
   }
 }
 
+// The host closes the plug-in while the service sits silent on a link request: the worker
+// leaves the request at once instead of waiting out the time-out.
+TEST_F(HostileFolderTest, ClosingWhileTheLinkRequestGoesUnansweredIsPrompt) {
+  http_client_settings().timeout_ms = 10000;
+  service.SetReply("/request_link.php", loopback_reply::NeverAnswer());
+  varnix* plug = AddPlug();
+  ClickDownload(plug);
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& r : service.Requests())
+      if (r.path == "/request_link.php") return true;
+    return false;
+  }));
+  const auto start = steady_clock::now();
+  plugs.clear();
+  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(Status(), G::kDataMissing);
+}
+
 // The announcement picture is fetched on the host's thread at construction: one larger
 // than any banner, or slower than the budget, is abandoned and leaves nothing behind.
 TEST_F(HostileFolderTest, AnAnnouncementPictureOverItsCapOrBudgetIsAbandoned) {

@@ -233,7 +233,7 @@ TEST_F(HttpClientTest, FetchRefusesCutRepliesAndTellsHowTheReplyCame) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.page);
     fetch_details details;
-    ASSERT_TRUE(fetch_url_text((service.BaseUrl() + r.page).c_str(), reply, 0, &details));
+    ASSERT_TRUE(fetch_url_text((service.BaseUrl() + r.page).c_str(), reply, {}, &details));
     EXPECT_EQ(details.cut, r.cut);
     EXPECT_EQ(details.has_nul, r.has_nul);
   }
@@ -250,7 +250,7 @@ TEST_F(HttpClientTest, ABudgetBoundsTheWholeRequest) {
     const std::string url = service.BaseUrl() + page;
     char reply[kReplyBufferSize] = "before";
     auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(fetch_url_text(url.c_str(), reply, kHostThreadBudgetMs));
+    EXPECT_FALSE(fetch_url_text(url.c_str(), reply, fetch_options{kHostThreadBudgetMs}));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
     download_options options;
     options.budget_ms = kHostThreadBudgetMs;
