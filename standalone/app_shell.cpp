@@ -61,18 +61,20 @@ int run() {
   }
   WriteSettingsFile();
 
+  // Asked to end during start-up: nothing more is set up, straight to the orderly shutdown.
+  if (EndRequested()) return 0;
   CreateAudioDriver();
   ProbeAudioDevices();
   // The MIDI objects themselves are made when a port opens.
   ListMidiPorts();
 
+  if (EndRequested()) return 0;
   plug = MakePlug(midi_output_object, &current_settings->outchan);
   if (!plug) {
     DebugLine("could not make the plug-in object");
     return kExitFailure;
   }
   plug->RestorePreset(0);
-  // Asked to end while the instrument loaded: no devices opened, straight to the shutdown.
   if (EndRequested()) return 0;
 
   StartMidiInputDelivery();

@@ -183,7 +183,9 @@ bool open_port(Port*& port, Port* (*make)(), const std::vector<std::string>& nam
   if (index < 0) {
     // The saved or chosen port is not there (any more), or no MIDI object could be made.
     drop(port);
-    DebugLine("MIDI %s \"%s\" is not there; MIDI %s is off", what, wanted.c_str(), what);
+    // "no input" and "no output" stand for a file without the key, not for a port.
+    if (wanted != "no input" && wanted != "no output")
+      DebugLine("MIDI %s \"%s\" is not there; MIDI %s is off", what, wanted.c_str(), what);
     SetSettingText(setting, "off");
     WriteSettingsFile();
     return false;
