@@ -251,3 +251,5 @@ GtkWidget* MainWindowMenuItem(int command) {
 }
 
 gtk_editor_area* MainWindowEditor() { return editor_area.get(); }
+
+GtkWidget* MainWindowNoAudioNotice() { return no_audio_item; }

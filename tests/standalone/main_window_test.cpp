@@ -286,6 +286,18 @@ TEST_F(MainWindowTest, PreferencesOpenFromTheMenuAndOnlyOkKeepsAndWritesTheChoic
   audio_output_ids.clear();
 }
 
+TEST_F(MainWindowTest, TheMenuBarSaysWhenNoAudioStreamRuns) {
+  // No audio object here, so no stream.
+  Open();
+  GtkWidget* notice = MainWindowNoAudioNotice();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(notice));
+  EXPECT_EQ(Label(notice).rfind("No audio stream", 0), 0u) << Label(notice);
+  GdkPixbuf* whole = gtk_test::Grab(MainWindowWidget());
+  EXPECT_TRUE(gtk_test::SavePNG(whole, Picture("main_window_no_audio.png")));
+  if (whole) g_object_unref(whole);
+}
+
 TEST_F(MainWindowTest, QuitEndsTheLoop) {
   Open();
   g_idle_add(
