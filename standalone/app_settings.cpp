@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "debug_output.h"
 #include "private_profile.h"
 
 AppSettings* current_settings = nullptr;
@@ -20,20 +22,23 @@ void store16(uint16_t& field, uint16_t value) {
   std::atomic_ref<uint16_t>(field).store(value, std::memory_order_relaxed);
 }
 
-void read_text(const char* path, const char* section, const char* key, const char* def,
+void read_text(const profile_file& file, const char* section, const char* key, const char* def,
                char (&field)[kSettingsTextSize]) {
-  profile_get_string(path, section, key, def, field, kSettingsTextSize);
+  file.GetString(section, key, def, field, kSettingsTextSize);
 }
 
-uint16_t read_number(const char* path, const char* section, const char* key, int def) {
-  return static_cast<uint16_t>(profile_get_int(path, section, key, def));
+uint16_t read_number(const profile_file& file, const char* section, const char* key, int def) {
+  return static_cast<uint16_t>(file.GetInt(section, key, def));
 }
 
-void write_number(const char* path, const char* section, const char* key, unsigned value) {
+void set_number(profile_file& file, const char* section, const char* key, unsigned value) {
   char text[16];
   std::snprintf(text, sizeof text, "%u", value);
-  profile_write_string(path, section, key, text);
+  file.Set(section, key, text);
 }
+
+// Said once a run: the user sees why changes do not stick, not a line per save.
+std::atomic<bool> told_unsaved{false};
 
 }  // namespace
 
@@ -79,41 +84,52 @@ uint16_t LoadMonoInput(const AppSettings& s) { return load16(s.monoinput); }
 void StoreInputChannel(AppSettings& s, uint16_t channel) { store16(s.inchan, channel); }
 
 void ReadSettingsFile(const char* path, AppSettings& s) {
-  s.driver = read_number(path, "audio", "driver", 0);
-  read_text(path, "audio", "indev", "Default Device", s.indev);
-  read_text(path, "audio", "outdev", "Default Device", s.outdev);
-  s.in1 = read_number(path, "audio", "in1", 1);
-  s.in2 = read_number(path, "audio", "in2", 2);
-  s.out1 = read_number(path, "audio", "out1", 1);
-  s.out2 = read_number(path, "audio", "out2", 2);
-  store16(s.monoinput, read_number(path, "audio", "monoinput", 0));
-  read_text(path, "audio", "iovs", "1024", s.iovs);
-  read_text(path, "audio", "sigvs", "32", s.sigvs);
-  read_text(path, "audio", "sr", "96000", s.sr);
-  read_text(path, "midi", "indev", "no input", s.midi_indev);
-  read_text(path, "midi", "outdev", "no output", s.midi_outdev);
-  store16(s.inchan, read_number(path, "midi", "inchan", 0));
-  s.outchan = read_number(path, "midi", "outchan", 0);
+  profile_file file;
+  file.Load(path);
+  s.driver = read_number(file, "audio", "driver", 0);
+  read_text(file, "audio", "indev", "Default Device", s.indev);
+  read_text(file, "audio", "outdev", "Default Device", s.outdev);
+  s.in1 = read_number(file, "audio", "in1", 1);
+  s.in2 = read_number(file, "audio", "in2", 2);
+  s.out1 = read_number(file, "audio", "out1", 1);
+  s.out2 = read_number(file, "audio", "out2", 2);
+  store16(s.monoinput, read_number(file, "audio", "monoinput", 0));
+  read_text(file, "audio", "iovs", "1024", s.iovs);
+  read_text(file, "audio", "sigvs", "32", s.sigvs);
+  read_text(file, "audio", "sr", "96000", s.sr);
+  read_text(file, "midi", "indev", "no input", s.midi_indev);
+  read_text(file, "midi", "outdev", "no output", s.midi_outdev);
+  // A channel the filter cannot match (its low 16 bits past 16 too) would silence every
+  // message: read as all channels.
+  const uint32_t channel = file.GetInt("midi", "inchan", 0);
+  store16(s.inchan, channel <= kLastMidiChannel ? static_cast<uint16_t>(channel) : 0);
+  s.outchan = read_number(file, "midi", "outchan", 0);
 }
 
-void WriteSettingsFileTo(const char* path, const AppSettings& s) {
-  if (!path) return;
-  write_number(path, "audio", "driver", s.driver);
-  profile_write_string(path, "audio", "indev", s.indev);
-  profile_write_string(path, "audio", "outdev", s.outdev);
-  write_number(path, "audio", "in1", s.in1);
-  write_number(path, "audio", "in2", s.in2);
-  write_number(path, "audio", "out1", s.out1);
-  write_number(path, "audio", "out2", s.out2);
+bool WriteSettingsFileTo(const char* path, const AppSettings& s) {
+  if (!path) return false;
+  profile_file file;
+  file.Load(path);
+  set_number(file, "audio", "driver", s.driver);
+  file.Set("audio", "indev", s.indev);
+  file.Set("audio", "outdev", s.outdev);
+  set_number(file, "audio", "in1", s.in1);
+  set_number(file, "audio", "in2", s.in2);
+  set_number(file, "audio", "out1", s.out1);
+  set_number(file, "audio", "out2", s.out2);
   // The input is never opened, so mono input is never stored as on.
-  profile_write_string(path, "audio", "monoinput", "0");
-  profile_write_string(path, "audio", "iovs", s.iovs);
-  profile_write_string(path, "audio", "sigvs", s.sigvs);
-  profile_write_string(path, "audio", "sr", s.sr);
-  profile_write_string(path, "midi", "indev", s.midi_indev);
-  profile_write_string(path, "midi", "outdev", s.midi_outdev);
-  write_number(path, "midi", "inchan", s.inchan);
-  write_number(path, "midi", "outchan", s.outchan);
+  file.Set("audio", "monoinput", "0");
+  file.Set("audio", "iovs", s.iovs);
+  file.Set("audio", "sigvs", s.sigvs);
+  file.Set("audio", "sr", s.sr);
+  file.Set("midi", "indev", s.midi_indev);
+  file.Set("midi", "outdev", s.midi_outdev);
+  set_number(file, "midi", "inchan", s.inchan);
+  set_number(file, "midi", "outchan", s.outchan);
+  std::string error;
+  if (file.Save(path, &error)) return true;
+  if (!told_unsaved.exchange(true)) DebugLine("settings cannot be saved: %s", error.c_str());
+  return false;
 }
 
 void WriteSettingsFile() {

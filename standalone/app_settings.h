@@ -3,6 +3,7 @@
 #include <cstdint>
 
 constexpr int kSettingsTextSize = 100;
+constexpr unsigned kLastMidiChannel = 16;
 
 struct AppSettings {
   uint16_t driver = 0;  // 0 ALSA or PulseAudio, 1 JACK
@@ -42,9 +43,11 @@ extern char* settings_path;
 long SettingsDecimal(const char* text);
 
 // Reads every key of both sections from path into s, with the defaults for a file that
-// lacks a key.
+// lacks a key. The file is read once. A stored input channel past 16 reads as 0 (all).
 void ReadSettingsFile(const char* path, AppSettings& s);
-// Writes every key of s to path in the program's own order and form.
-void WriteSettingsFileTo(const char* path, const AppSettings& s);
+// Writes every key of s to path in the program's own order and form, in one replacement of
+// the file that keeps its mode and links. False when it cannot; the first failure of a run
+// says why on stderr.
+bool WriteSettingsFileTo(const char* path, const AppSettings& s);
 // Writes the current record to settings_path.
 void WriteSettingsFile();

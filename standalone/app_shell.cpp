@@ -61,17 +61,21 @@ int run() {
   }
   WriteSettingsFile();
 
+  // Asked to end during start-up: nothing more is set up, straight to the orderly shutdown.
+  if (EndRequested()) return 0;
   CreateAudioDriver();
   ProbeAudioDevices();
-  CreateMidiPorts();
+  // The MIDI objects themselves are made when a port opens.
   ListMidiPorts();
 
+  if (EndRequested()) return 0;
   plug = MakePlug(midi_output_object, &current_settings->outchan);
   if (!plug) {
     DebugLine("could not make the plug-in object");
     return kExitFailure;
   }
   plug->RestorePreset(0);
+  if (EndRequested()) return 0;
 
   StartMidiInputDelivery();
   OpenMidiInput(current_settings->midi_indev);
@@ -99,6 +103,7 @@ varnix* MakePlug(RtMidiOut* midi_output, uint16_t* outchan) {
 }
 
 int WinMain() {
+  ListenForEndSignals();
   std::string error;
   switch (instance_guard().Acquire(kGuardName, &error)) {
     case single_instance_guard::acquired:
@@ -151,35 +156,14 @@ void ShutdownApp() {
   }
   // No MIDI reaches the plug-in object from here on, even from a callback already running.
   StopMidiInputDelivery();
-  if (midi_input_object) {
-    try {
-      midi_input_object->cancelCallback();
-      midi_input_object->closePort();
-    } catch (const RtMidiError&) {
-    }
-  }
-  if (midi_output_object) {
-    try {
-      midi_output_object->closePort();
-    } catch (const RtMidiError&) {
-    }
-  }
-  if (audio_object) {
-    try {
-      if (audio_object->isStreamOpen()) audio_object->closeStream();
-    } catch (const RtAudioError&) {
-    }
-  }
+  CloseMidiPorts();
+  CloseAudioStream();
   delete plug;
   plug = nullptr;
   delete current_settings;
   current_settings = nullptr;
   delete saved_settings;
   saved_settings = nullptr;
-  delete midi_input_object;
-  midi_input_object = nullptr;
-  delete midi_output_object;
-  midi_output_object = nullptr;
   delete audio_object;
   audio_object = nullptr;
   delete[] settings_path;

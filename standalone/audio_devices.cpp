@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -39,12 +41,51 @@ std::atomic<double> fade_gain{0};
 
 const std::string no_name;
 
+// Set while a stream we started should be running; a stream that stops without us stopping it
+// (a device gone, the JACK server ended) is told once by WatchAudioStream.
+std::atomic<bool> stream_started{false};
+// Set when a JACK stream was found stopped by itself: the library may still be closing it.
+std::atomic<bool> closing_by_itself{false};
+
+// The last stream error the audio library reported, from whatever thread it ran on, for the
+// main thread to print. One message at a time; later ones wait for the slot.
+std::atomic<bool> error_slot_taken{false};
+std::atomic<bool> error_ready{false};
+char error_text[256];
+
+void on_stream_error(RtAudioError::Type type, const std::string& text) {
+  // Warnings (a late cycle, a probe) are the library's own business.
+  if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) return;
+  bool free_slot = false;
+  if (!error_slot_taken.compare_exchange_strong(free_slot, true)) return;
+  std::snprintf(error_text, sizeof error_text, "%s", text.c_str());
+  error_ready.store(true, std::memory_order_release);
+}
+
+// Main thread: the reported error, once; empty when none.
+std::string take_stream_error() {
+  if (!error_ready.load(std::memory_order_acquire)) return std::string();
+  std::string text = error_text;
+  error_ready.store(false, std::memory_order_relaxed);
+  error_slot_taken.store(false, std::memory_order_release);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+bool jack_driver() { return audio_object && audio_object->getCurrentApi() == RtAudio::UNIX_JACK; }
+
 // Stops at the top instead of wrapping back into the silent callbacks after months of running.
 unsigned next_count(unsigned count) { return count == UINT_MAX ? count : count + 1; }
 
 bool stream_open() { return audio_object && audio_object->isStreamOpen(); }
 
 void close_stream() {
+  // A JACK server that went away has the audio library close the stream on a thread of its
+  // own: let it finish rather than close the same stream from two threads.
+  const bool started = stream_started.exchange(false);
+  if ((closing_by_itself.exchange(false) || started) && jack_driver() && !audio_object->isStreamRunning()) {
+    for (int i = 0; i < 100 && stream_open(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (!stream_open()) return;
   try {
     if (audio_object->isStreamRunning()) audio_object->abortStream();
@@ -83,14 +124,19 @@ bool CreateAudioDriver() {
     e.printMessage();
     audio_object = nullptr;
   }
+  if (!audio_object) {
+    audio_input_ids.clear();
+    audio_output_ids.clear();
+    audio_device_names.clear();
+  }
   return audio_object != nullptr;
 }
 
 void ProbeAudioDevices() {
+  if (!audio_object) return;  // CreateAudioDriver emptied the lists when it failed
   audio_input_ids.clear();
   audio_output_ids.clear();
   audio_device_names.clear();
-  if (!audio_object) return;
   const unsigned count = audio_object->getDeviceCount();
   for (unsigned id = 0; id < count; ++id) {
     RtAudio::DeviceInfo info;
@@ -140,10 +186,37 @@ unsigned AudioDeviceOutputChannels(unsigned id) {
   }
 }
 
+void CloseAudioStream() { close_stream(); }
+
 bool AudioStreamRunning() { return audio_object && audio_object->isStreamRunning(); }
 
+bool WatchAudioStream() {
+  const bool running = AudioStreamRunning();
+  std::string error = take_stream_error();
+  if (stream_started.load() && !running) {
+    // Told once: the next start (OK in the preferences) sets the watch again.
+    stream_started.store(false);
+    const char* what = jack_driver() ? "the JACK server stopped the audio stream"
+                                     : "the audio stream stopped (the output device went away?)";
+    DebugLine("%s%s%s; no audio until OK in File > Preferences... starts it again", what,
+              error.empty() ? "" : ": ", error.c_str());
+    // The library leaves a stream it gave up on open; what the JACK server ended it closes itself.
+    if (jack_driver())
+      closing_by_itself.store(true);
+    else
+      close_stream();
+  } else if (!error.empty()) {
+    DebugLine("audio stream error: %s", error.c_str());
+  }
+  return running;
+}
+
 bool StartAudio() {
-  if (!current_settings || !audio_object) return false;
+  if (!current_settings) return false;
+  if (!audio_object) {
+    DebugLine("no audio stream: the audio driver could not be made");
+    return false;
+  }
   AppSettings& s = *current_settings;
   const int output_id = FindAudioDeviceOrDefault(s.outdev, true);
   const int input_id = s.driver == 1 ? output_id : FindAudioDeviceOrDefault(s.indev, false);
@@ -153,7 +226,16 @@ bool StartAudio() {
   // A buffer size that is no size at all (empty, negative, absurd) asks for the default.
   if (frames < 1 || frames > kLargestBufferFrames) frames = kDefaultBufferFrames;
 
-  if (output_id < 0 || input_id < 0) return false;
+  if (output_id < 0 || input_id < 0) {
+    if (audio_output_ids.empty() && s.driver == 1)
+      DebugLine("no audio stream: no JACK server is running; start it, then choose OK in File > Preferences...");
+    else if (audio_output_ids.empty())
+      DebugLine("no audio stream: no audio output device was found");
+    else
+      DebugLine("no audio stream: the output device \"%s\" is not there; choose one in File > Preferences...",
+                s.outdev);
+    return false;
+  }
 
   // The stream takes two channels from out1 on: a first channel without a second after it
   // (0, or past the device's channels) starts again at the first pair.
@@ -180,7 +262,13 @@ bool StartAudio() {
     std::snprintf(s.sr, sizeof s.sr, "%d", static_cast<int>(fallback));
     opened = try_open(fallback);
   }
-  if (!opened) return false;
+  if (!opened) {
+    const std::string error = take_stream_error();
+    DebugLine("no audio stream: \"%s\" did not open at any sample rate%s%s", AudioDeviceName(output_id).c_str(),
+              error.empty() ? "" : ": ", error.c_str());
+    return false;
+  }
+  stream_started.store(true);
 
   std::snprintf(s.sr, sizeof s.sr, "%d", static_cast<int>(audio_object->getStreamSampleRate()));
   std::snprintf(s.iovs, sizeof s.iovs, "%d", static_cast<int>(buffer_frames.load()));
@@ -202,6 +290,8 @@ unsigned PrepareAudioStream(unsigned rate, unsigned frames) {
   block_position.store(0);
   callback_count.store(0);
   fade_gain.store(0);
+  // What came in while no stream ran is old news: played now it would all sound at once.
+  DiscardPendingMidi();
   if (IPlugBase* p = CallbackTarget()) {
     critical_section_guard lock(p->mMutex);
     p->SetBlockSize(static_cast<int>(size));
@@ -233,7 +323,7 @@ bool OpenAudioStream(unsigned input_id, unsigned output_id, unsigned rate, unsig
   unsigned chosen_frames = frames;
   try {
     audio_object->openStream(&output, nullptr, RTAUDIO_FLOAT64, rate, &chosen_frames, &AudioCallback, nullptr,
-                             &options);
+                             &options, &on_stream_error);
   } catch (const RtAudioError& e) {
     e.printMessage();
     return false;

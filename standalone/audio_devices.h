@@ -22,8 +22,15 @@ int FindAudioDeviceOrDefault(const char* name, bool output);
 const std::string& AudioDeviceName(unsigned id);
 // The output channel count of a device, as its information reports it (0 when unknown).
 unsigned AudioDeviceOutputChannels(unsigned id);
+// Ends the stream, if one is open.
+void CloseAudioStream();
 // Whether a stream is open and running.
 bool AudioStreamRunning();
+// Main thread, now and then: prints one line when the stream has stopped by itself (a device
+// gone, the JACK server ended) or the audio library reported an error; whether a stream runs.
+bool WatchAudioStream();
+// Opens and starts the stream from the current record; when no stream runs, one line on
+// stderr says why.
 bool StartAudio();
 bool OpenAudioStream(unsigned input_id, unsigned output_id, unsigned rate, unsigned buffer_frames,
                      unsigned first_input_channel, unsigned first_output_channel);

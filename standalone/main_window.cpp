@@ -4,9 +4,11 @@
 
 #include <gtk/gtk.h>
 #include <glib-unix.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -14,6 +16,7 @@
 
 #include "app_settings.h"
 #include "app_shell.h"
+#include "audio_devices.h"
 #include "gtk_editor_area.h"
 #include "main_window_gtk.h"
 #include "preferences_dialog.h"
@@ -36,25 +39,30 @@ std::map<int, GtkWidget*> menu_items;
 // window goes.
 std::unique_ptr<gtk_editor_area> editor_area;
 bool loop_running = false;
+// Shown in the menu bar while no audio stream runs.
+GtkWidget* no_audio_item = nullptr;
+guint watch_source = 0;
 
-// ---- without a display ----
+// ---- ending on a signal ----
+// SIGTERM, SIGINT and SIGHUP are caught from the first moment of the run: one that comes while
+// the instrument loads ends the program in order once start-up is through.
 int quit_pipe[2] = {-1, -1};
+std::atomic<bool> end_requested{false};
 
 void on_quit_signal(int) {
+  end_requested.store(true);
   const char byte = 1;
   ssize_t written = write(quit_pipe[1], &byte, 1);
   (void)written;
 }
 
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Without a window: waits for a signal, watching the audio stream meanwhile.
 void wait_for_quit_signal() {
-  if (quit_pipe[0] < 0 && pipe(quit_pipe) != 0) return;
-  struct sigaction action = {};
-  action.sa_handler = on_quit_signal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-  char byte = 0;
-  while (read(quit_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+  while (!end_requested.load() && quit_pipe[0] >= 0) {
+    struct pollfd wait = {quit_pipe[0], POLLIN, 0};
+    if (poll(&wait, 1, 500) == 0) WatchAudioStream();
   }
 }
 
@@ -64,11 +72,20 @@ bool editor_modal_open() {
   return gui && gui->OpenModal() && !gui->OpenModal()->Answered();
 }
 
+// Now and then, and after the preferences: tells of a stream that stopped by itself, and shows
+// whether one runs.
+gboolean watch_audio(gpointer) {
+  const bool running = WatchAudioStream();
+  if (no_audio_item) gtk_widget_set_visible(no_audio_item, !running);
+  return G_SOURCE_CONTINUE;
+}
+
 void run_preferences() {
   if (!current_settings || !saved_settings) return;
   shell_backend devices;
   const int result = RunPreferencesDialog(GTK_WINDOW(main_window), devices, *current_settings, *saved_settings);
   PreferencesDialogEnded(devices, result);
+  watch_audio(nullptr);
 }
 
 void on_command(GtkMenuItem*, gpointer data) {
@@ -94,6 +111,9 @@ gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer) {
 
 void on_destroy(GtkWidget*, gpointer) {
   main_window = nullptr;
+  no_audio_item = nullptr;
+  if (watch_source) g_source_remove(watch_source);
+  watch_source = 0;
   client_area = nullptr;
   menu_items.clear();
   if (loop_running) gtk_main_quit();
@@ -104,7 +124,8 @@ gboolean destroy_later(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-// SIGTERM or SIGINT: end as Quit does, once an open dialog or editor menu has been dismissed.
+// SIGTERM, SIGINT or SIGHUP: end as Quit does, once an open dialog or editor menu has been
+// dismissed.
 gboolean on_end_signal(gpointer) {
   if (GtkWidget* dialog = OpenPreferencesDialog()) gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   if (editor_modal_open()) editor_area->Graphics()->OnKeyDown(0, 0, 27);
@@ -161,6 +182,10 @@ bool CreateMainWindow() {
   add_item(file, "_Quit", kQuit);
   GtkWidget* help = add_menu(bar, "_Help");
   add_item(help, "_About", kAbout);
+  no_audio_item = gtk_menu_item_new_with_label("No audio stream: see File > Preferences...");
+  gtk_widget_set_sensitive(no_audio_item, FALSE);
+  gtk_widget_set_no_show_all(no_audio_item, TRUE);
+  gtk_menu_shell_append(GTK_MENU_SHELL(bar), no_audio_item);
   gtk_box_pack_start(GTK_BOX(column), bar, FALSE, FALSE, 0);
   client_area = gtk_fixed_new();
   gtk_box_pack_start(GTK_BOX(column), client_area, FALSE, FALSE, 0);
@@ -175,11 +200,26 @@ bool CreateMainWindow() {
 
   CentreMainWindow(main_window);
   gtk_widget_show_all(main_window);
+  watch_audio(nullptr);
+  watch_source = g_timeout_add(500, watch_audio, nullptr);
   if (editor_area) gtk_widget_grab_focus(editor_area->Widget());
   return true;
 }
 
 bool MainWindowExists() { return main_window != nullptr; }
+
+void ListenForEndSignals() {
+  if (quit_pipe[0] < 0 && pipe2(quit_pipe, O_CLOEXEC | O_NONBLOCK) != 0) quit_pipe[0] = quit_pipe[1] = -1;
+  // The reading end blocks; the handler's end never does.
+  if (quit_pipe[0] >= 0) fcntl(quit_pipe[0], F_SETFL, 0);
+  struct sigaction action = {};
+  action.sa_handler = on_quit_signal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : kEndSignals) sigaction(signal_number, &action, nullptr);
+}
+
+bool EndRequested() { return end_requested.load(); }
 
 void RunMessageLoop() {
   if (!main_window) {
@@ -187,13 +227,14 @@ void RunMessageLoop() {
     editor_area.reset();
     return;
   }
-  const guint term = g_unix_signal_add(SIGTERM, on_end_signal, nullptr);
-  const guint interrupt = g_unix_signal_add(SIGINT, on_end_signal, nullptr);
+  guint sources[3];
+  for (int i = 0; i < 3; ++i) sources[i] = g_unix_signal_add(kEndSignals[i], on_end_signal, nullptr);
+  // One that came before GLib took the signals over.
+  if (end_requested.load()) on_end_signal(nullptr);
   loop_running = true;
   gtk_main();
   loop_running = false;
-  g_source_remove(term);
-  g_source_remove(interrupt);
+  for (guint source : sources) g_source_remove(source);
   if (!main_window) editor_area.reset();
 }
 
@@ -210,3 +251,5 @@ GtkWidget* MainWindowMenuItem(int command) {
 }
 
 gtk_editor_area* MainWindowEditor() { return editor_area.get(); }
+
+GtkWidget* MainWindowNoAudioNotice() { return no_audio_item; }

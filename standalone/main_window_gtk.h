@@ -13,6 +13,8 @@ constexpr int kQuit = 40007;
 _GtkWidget* MainWindowWidget();
 // The menu item of a command (About, Preferences..., Quit); null without a window.
 _GtkWidget* MainWindowMenuItem(int command);
+// The menu bar's notice that no audio stream runs (shown only then); null without a window.
+_GtkWidget* MainWindowNoAudioNotice();
 // The editor's area inside the main window; null when the editor did not open.
 gtk_editor_area* MainWindowEditor();
 // Places the window so that its 1250 x 550 client area lies centred on the primary screen,

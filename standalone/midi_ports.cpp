@@ -12,6 +12,7 @@
 #include "IMidiMsg.h"
 #include "app_settings.h"
 #include "app_shell.h"
+#include "varnix.h"
 #include "debug_output.h"
 #include "IPlugBase.h"
 
@@ -19,6 +20,7 @@ RtMidiIn* midi_input_object = nullptr;
 RtMidiOut* midi_output_object = nullptr;
 std::vector<std::string> midi_input_names;
 std::vector<std::string> midi_output_names;
+bool midi_ports_listed = false;
 
 namespace {
 
@@ -87,20 +89,23 @@ Port* make_port(const char* client_name) {
   return nullptr;
 }
 
-template <class Port>
-int find_port(Port* port, const char* name) {
+int find_name(const std::vector<std::string>& names, const char* name) {
   if (!name) return -1;
   if (std::strcmp(name, "off") == 0) return 0;
-  if (!port) return -1;
+  for (size_t k = 1; k < names.size(); ++k)
+    if (names[k] == name) return static_cast<int>(k);
+  return -1;
+}
+
+// The port's index on the object as its ports are now; -1 when it has none of that name.
+template <class Port>
+int port_index(Port* port, const char* name) {
   const unsigned count = port->getPortCount();
   for (unsigned k = 0; k < count; ++k) {
-    std::string port_name;
     try {
-      port_name = port->getPortName(k);
+      if (port->getPortName(k) == name) return static_cast<int>(k);
     } catch (const RtMidiError&) {
-      continue;
     }
-    if (port_name == name) return static_cast<int>(k) + 1;
   }
   return -1;
 }
@@ -118,51 +123,115 @@ void list_ports(Port* port, std::vector<std::string>& names) {
   }
 }
 
+RtMidiIn* make_input() {
+  RtMidiIn* in = make_port<RtMidiIn>("RtMidi Input Client");
+  if (in) {
+    in->setCallback(&MidiInputCallback, nullptr);
+    in->ignoreTypes(true, true, true);
+  }
+  return in;
+}
+
+RtMidiOut* make_output() { return make_port<RtMidiOut>("RtMidi Output Client"); }
+
+void drop(RtMidiIn*& in) {
+  if (!in) return;
+  try {
+    in->cancelCallback();
+    in->closePort();
+  } catch (const RtMidiError&) {
+  }
+  delete in;
+  in = nullptr;
+}
+
+void drop(RtMidiOut*& out) {
+  if (!out) return;
+  try {
+    out->closePort();
+  } catch (const RtMidiError&) {
+  }
+  delete out;
+  out = nullptr;
+}
+
+// The plug-in object holds the output port it may send to.
+void hand_output_to_plug() {
+  if (plug && current_settings) plug->SetMidiOutput(midi_output_object, &current_settings->outchan);
+}
+
+// Opens the named port on a MIDI object made for it, or drops the object for "off": a JACK
+// MIDI object is a client with a thread of its own, which costs even with no port open. A
+// name no port has turns the setting to "off", is told on stderr, and returns false.
 template <class Port>
-bool open_port(Port* port, int (*find)(const char*), char (&setting)[kSettingsTextSize], const char* name,
-               const char* port_name) {
-  int choice = find(name);
-  if (choice == -1) {
+bool open_port(Port*& port, Port* (*make)(), const std::vector<std::string>& names,
+               char (&setting)[kSettingsTextSize], const char* name, const char* port_name, const char* what) {
+  const std::string wanted = name ? name : "";
+  const int choice = find_name(names, wanted.c_str());
+  if (choice == 0) {
+    drop(port);
+    return true;
+  }
+  int index = -1;
+  if (choice > 0) {
+    if (!port) port = make();
+    if (port) {
+      port->closePort();
+      index = port_index(port, wanted.c_str());
+    }
+  }
+  if (index < 0) {
+    // The saved or chosen port is not there (any more), or no MIDI object could be made.
+    drop(port);
+    // "no input" and "no output" stand for a file without the key, not for a port.
+    if (wanted != "no input" && wanted != "no output")
+      DebugLine("MIDI %s \"%s\" is not there; MIDI %s is off", what, wanted.c_str(), what);
     SetSettingText(setting, "off");
     WriteSettingsFile();
-    choice = 0;
+    return false;
   }
-  if (!port) return false;
-  port->closePort();
-  if (choice == 0) return true;
-  port->openPort(static_cast<unsigned>(choice - 1), port_name);
+  port->openPort(static_cast<unsigned>(index), port_name);
   return true;
 }
 
 }  // namespace
 
-bool CreateMidiPorts() {
-  midi_input_object = make_port<RtMidiIn>("RtMidi Input Client");
-  if (!midi_input_object) return false;
-  midi_output_object = make_port<RtMidiOut>("RtMidi Output Client");
-  if (!midi_output_object) return false;
-  midi_input_object->setCallback(&MidiInputCallback, nullptr);
-  midi_input_object->ignoreTypes(true, true, true);
-  return true;
-}
-
 void ListMidiPorts() {
-  if (!midi_input_object || !midi_output_object) return;
-  list_ports(midi_input_object, midi_input_names);
-  list_ports(midi_output_object, midi_output_names);
+  // The open objects list their ports; for a side with none, a short-lived object does.
+  RtMidiIn* in = midi_input_object ? midi_input_object : make_input();
+  RtMidiOut* out = midi_output_object ? midi_output_object : make_output();
+  midi_ports_listed = in && out;
+  if (in) list_ports(in, midi_input_names);
+  if (out) list_ports(out, midi_output_names);
+  if (!midi_ports_listed) {
+    midi_input_names.clear();
+    midi_output_names.clear();
+  }
+  if (in != midi_input_object) drop(in);
+  if (out != midi_output_object) drop(out);
 }
 
-int FindMidiInputPort(const char* name) { return find_port(midi_input_object, name); }
-int FindMidiOutputPort(const char* name) { return find_port(midi_output_object, name); }
+int FindMidiInputPort(const char* name) { return find_name(midi_input_names, name); }
+int FindMidiOutputPort(const char* name) { return find_name(midi_output_names, name); }
 
 bool OpenMidiInput(const char* name) {
   if (!current_settings) return false;
-  return open_port(midi_input_object, &FindMidiInputPort, current_settings->midi_indev, name, "RtMidi Input");
+  return open_port(midi_input_object, &make_input, midi_input_names, current_settings->midi_indev, name,
+                   "RtMidi Input", "input");
 }
 
 bool OpenMidiOutput(const char* name) {
   if (!current_settings) return false;
-  return open_port(midi_output_object, &FindMidiOutputPort, current_settings->midi_outdev, name, "RtMidi Output");
+  const bool opened = open_port(midi_output_object, &make_output, midi_output_names, current_settings->midi_outdev,
+                                name, "RtMidi Output", "output");
+  hand_output_to_plug();
+  return opened;
+}
+
+void CloseMidiPorts() {
+  drop(midi_input_object);
+  drop(midi_output_object);
+  hand_output_to_plug();
 }
 
 void MidiInputCallback(double time_stamp, std::vector<unsigned char>* message, void* user_data) {
@@ -182,7 +251,8 @@ void MidiInputCallback(double time_stamp, std::vector<unsigned char>* message, v
   IMidiMsg msg(0, bytes[0], length > 1 ? bytes[1] : 0, length > 2 ? bytes[2] : 0);
 
   const uint16_t channel = current_settings ? LoadInputChannel(*current_settings) : 0;
-  if (channel != 0 && channel != (msg.mStatus % 16) + 1) return;
+  // 0, or a channel no message has, passes every channel.
+  if (channel != 0 && channel <= kLastMidiChannel && channel != (msg.mStatus % 16) + 1) return;
 
   add_pending(msg);
 }

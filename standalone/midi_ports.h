@@ -6,19 +6,28 @@
 class RtMidiIn;
 class RtMidiOut;
 
-extern RtMidiIn* midi_input_object;    // null when its creation failed
-extern RtMidiOut* midi_output_object;  // null when its creation failed
-// "off", then every port's name in port order; fixed for the run.
+// Made only while a port is open: on JACK each is a client with a process thread of its own.
+extern RtMidiIn* midi_input_object;
+extern RtMidiOut* midi_output_object;
+// "off", then every port's name in port order, as ListMidiPorts last found them; empty, and
+// midi_ports_listed false, when the MIDI system gave no port objects.
 extern std::vector<std::string> midi_input_names;
 extern std::vector<std::string> midi_output_names;
+extern bool midi_ports_listed;
 
-bool CreateMidiPorts();
+// Lists the ports again; run at start-up and each time the preferences open, so that a source
+// started later can be chosen.
 void ListMidiPorts();
+// The choice in the lists: 0 for "off", k for the port listed k-th, -1 for a name not listed.
 int FindMidiInputPort(const char* name);
 int FindMidiOutputPort(const char* name);
-// Opening a port that exists but fails throws the MIDI library's RtMidiError.
+// Opens the named port ("off": none, and the MIDI object goes). A port that is not there turns
+// the setting to "off", writes the settings file, prints one line and returns false. Opening a
+// port that exists but fails throws the MIDI library's RtMidiError.
 bool OpenMidiInput(const char* name);
 bool OpenMidiOutput(const char* name);
+// Closes both ports and their objects.
+void CloseMidiPorts();
 // MIDI input thread: a message of 1-3 bytes that passes the channel filter waits for the audio
 // thread, which hands it to the plug-in object at its next block. The engine's MIDI entry
 // changes the voices and key state that the render reads, so it runs on the audio thread.

@@ -26,8 +26,10 @@ class preferences_backend {
   virtual void OpenDriverSettingsPanel() = 0;
 
   // ---- MIDI ----
-  // Whether both MIDI objects were made.
+  // Whether the MIDI system gave its port lists.
   virtual bool MidiObjectsExist() = 0;
+  // Asks the MIDI system for its ports again.
+  virtual void ListMidiPorts() = 0;
   // "off", then every port's name.
   virtual std::vector<std::string> MidiInputNames() = 0;
   virtual std::vector<std::string> MidiOutputNames() = 0;

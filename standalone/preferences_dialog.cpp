@@ -125,34 +125,36 @@ void build(dialog_view& v, GtkWindow* parent) {
   if (parent) gtk_window_set_transient_for(window, parent);
   gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
   v.fixed = gtk_fixed_new();
-  gtk_widget_set_size_request(v.fixed, px(223), py(290));
+  // Wider than the resource's 223 units: GTK's default font needs the room for the captions
+  // side by side ("Output (L)" and "Output (R)", "Output Channel" inside its group).
+  gtk_widget_set_size_request(v.fixed, px(252), py(290));
   gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(v.dialog))), v.fixed);
 
-  add_group(v, "Audio Device Settings", 7, 10, 210, 150);
-  add_group(v, "MIDI Device Settings", 7, 170, 210, 85);
+  add_group(v, "Audio Device Settings", 7, 10, 238, 150);
+  add_group(v, "MIDI Device Settings", 7, 170, 238, 85);
 
-  GtkWidget* ok = add_button(v, kOK, "OK", 109, 265, 50, 14);
-  add_button(v, kApply, "Apply", 53, 265, 50, 14);
-  add_button(v, kCancel, "Cancel", 165, 265, 50, 14);
-  add_list(v, kDriverList, 22, 35, 180);
+  GtkWidget* ok = add_button(v, kOK, "OK", 138, 265, 50, 14);
+  add_button(v, kApply, "Apply", 82, 265, 50, 14);
+  add_button(v, kCancel, "Cancel", 194, 265, 50, 14);
+  add_list(v, kDriverList, 22, 35, 208);
   add_label(v, "Driver Type", 22, 25);
-  add_list(v, kOutputDeviceList, 22, 65, 180);
+  add_list(v, kOutputDeviceList, 22, 65, 208);
   add_label(v, "Output Device", 22, 55);
   add_list(v, kSampleRateList, 22, 95, 80);
   add_label(v, "Sampling Rate", 22, 85);
-  add_button(v, kDriverSettingsButton, "ASIO Config Dialog ...", 22, 130, 180, 14);
-  add_list(v, kLeftChannelList, 117, 95, 40);
+  add_button(v, kDriverSettingsButton, "ASIO Config Dialog ...", 22, 130, 208, 14);
+  add_list(v, kLeftChannelList, 117, 95, 50);
   add_label(v, "Output (L)", 117, 85);
-  add_list(v, kRightChannelList, 162, 95, 40);
-  add_label(v, "Output (R)", 162, 85);
+  add_list(v, kRightChannelList, 180, 95, 50);
+  add_label(v, "Output (R)", 180, 85);
   add_list(v, kMidiOutputList, 22, 228, 120);
   add_label(v, "Output Device", 22, 218);
   add_list(v, kMidiInputList, 22, 198, 120);
   add_label(v, "Input Device", 22, 188);
   add_label(v, "Input Channel", 152, 188);
-  add_list(v, kMidiInputChannelList, 152, 198, 50);
+  add_list(v, kMidiInputChannelList, 152, 198, 78);
   add_label(v, "Output Channel", 152, 218);
-  add_list(v, kMidiOutputChannelList, 152, 228, 50);
+  add_list(v, kMidiOutputChannelList, 152, 228, 78);
 
   gtk_widget_set_can_default(ok, TRUE);
   gtk_window_set_default(window, ok);

@@ -36,11 +36,12 @@ void FillMidiPortList(preferences_dialog& dialog, combo_list& list, const std::v
   list.Select(found);
 }
 
-void FillChannelList(combo_list& list, int selected) {
+// A stored channel past 16 passes every channel, and shows so.
+void FillChannelList(combo_list& list, unsigned selected) {
   list.Clear();
   list.Add("all");
   for (int channel = 1; channel <= kMidiChannels; ++channel) list.Add(std::to_string(channel));
-  list.Select(selected);
+  list.Select(selected <= kLastMidiChannel ? static_cast<int>(selected) : 0);
 }
 
 // A port the user picked: the record names it and it opens now. A port that fails to open
@@ -146,6 +147,9 @@ void Command(preferences_dialog& dialog, int control_id) {
 bool PreferencesDialogProc(preferences_dialog& dialog, preferences_message message, int control_id) {
   switch (message) {
     case preferences_message::create:
+      // Devices come and go (a JACK server or MIDI source started later): ask again each time.
+      dialog.devices.ProbeAudioDevices();
+      dialog.devices.ListMidiPorts();
       FillPreferences(dialog);
       CopySettings(dialog.saved, dialog.current);
       return true;

@@ -43,7 +43,8 @@ std::string shell_backend::AudioDeviceName(unsigned id) {
 unsigned shell_backend::AudioDeviceOutputChannels(unsigned id) { return ::AudioDeviceOutputChannels(id); }
 bool shell_backend::AudioStreamRunning() { return ::AudioStreamRunning(); }
 
-bool shell_backend::MidiObjectsExist() { return midi_input_object && midi_output_object; }
+bool shell_backend::MidiObjectsExist() { return midi_ports_listed; }
+void shell_backend::ListMidiPorts() { ::ListMidiPorts(); }
 std::vector<std::string> shell_backend::MidiInputNames() { return midi_input_names; }
 std::vector<std::string> shell_backend::MidiOutputNames() { return midi_output_names; }
 bool shell_backend::OpenMidiInput(const char* name) {

@@ -16,6 +16,7 @@ class shell_backend : public preferences_backend {
   bool DriverHasSettingsPanel(int driver) override { return false; }
   void OpenDriverSettingsPanel() override {}
   bool MidiObjectsExist() override;
+  void ListMidiPorts() override;
   std::vector<std::string> MidiInputNames() override;
   std::vector<std::string> MidiOutputNames() override;
   bool OpenMidiInput(const char* name) override;

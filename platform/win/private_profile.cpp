@@ -3,111 +3,126 @@
 #include "regular_file.h"
 
 #include <strings.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <fstream>
-#include <sstream>
-#include <vector>
+#include <string_view>
+
+#include "user_file.h"
 
 namespace {
 
-std::string trim(const std::string& s) {
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trim(std::string_view s) {
   size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+  while (b < e && blank(s[b])) ++b;
+  while (e > b && blank(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
 
-bool same_name(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
 
-std::vector<std::string> read_lines(const char* path, bool* exists) {
-  std::vector<std::string> lines;
-  std::ifstream in;
-  if (is_regular_file(path)) in.open(path, std::ios::binary);
-  *exists = static_cast<bool>(in);
-  if (!in) return lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
+bool same_name(std::string_view a, const char* b) {
+  const size_t n = std::strlen(b);
+  return a.size() == n && strncasecmp(a.data(), b, n) == 0;
 }
 
 // "[name]" (text after the bracket is ignored); false for any other line.
-bool section_header(const std::string& line, std::string* name) {
-  std::string t = trim(line);
+bool section_header(const std::string& line, std::string_view* name) {
+  std::string_view t = trim(line);
   if (t.empty() || t[0] != '[') return false;
-  size_t close = t.find(']');
-  *name = trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+  const size_t close = t.find(']');
+  *name = trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
   return true;
 }
 
 // The key of an entry line; comment lines (";") and blank lines have none.
-bool entry_key(const std::string& line, std::string* key) {
-  std::string t = trim(line);
+bool entry_key(const std::string& line, std::string_view* key) {
+  std::string_view t = trim(line);
   if (t.empty() || t[0] == ';') return false;
-  size_t eq = t.find('=');
-  *key = trim(t.substr(0, eq));
+  *key = trim(t.substr(0, t.find('=')));
   return true;
 }
 
-// Index range [first, end) of the first section named section: first is the line after its
-// header. False when the file has no such section.
-bool find_section(const std::vector<std::string>& lines, const char* section, size_t* first, size_t* end) {
-  std::string name;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (!section_header(lines[i], &name) || !same_name(name, section)) continue;
-    size_t j = i + 1;
-    while (j < lines.size() && !section_header(lines[j], &name)) ++j;
-    *first = i + 1;
-    *end = j;
-    return true;
-  }
-  return false;
+}  // namespace
+
+std::string profile_value_text(const std::string& raw) {
+  std::string v(trim(raw));
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  return v;
 }
 
-bool find_value(const char* path, const char* section, const char* key, std::string* value) {
-  bool exists = false;
-  std::vector<std::string> lines = read_lines(path, &exists);
-  size_t first = 0, end = 0;
-  if (!exists || !find_section(lines, section, &first, &end)) return false;
-  std::string k;
-  for (size_t i = first; i < end; ++i) {
+bool profile_file::Load(const char* path) {
+  lines.clear();
+  indexed = false;
+  // Only a regular file: a FIFO or device in its place would block the open.
+  if (!path || !is_regular_file(path)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return true;
+}
+
+void profile_file::Index() const {
+  sections.clear();
+  std::string_view name;
+  std::string open;  // the section being walked, when it is the first of its name
+  bool first_of_name = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!section_header(lines[i], &name)) continue;
+    if (first_of_name) sections[open].end = i;
+    open = lower(name);
+    first_of_name = sections.emplace(open, range{i + 1, lines.size()}).second;
+  }
+  indexed = true;
+}
+
+const profile_file::range* profile_file::FindSection(const char* section) const {
+  if (!indexed) Index();
+  auto it = sections.find(lower(section));
+  return it == sections.end() ? nullptr : &it->second;
+}
+
+bool profile_file::Get(const char* section, const char* key, std::string* value) const {
+  const range* r = FindSection(section);
+  if (!r) return false;
+  std::string_view k;
+  for (size_t i = r->first; i < r->end; ++i) {
     if (!entry_key(lines[i], &k) || !same_name(k, key)) continue;
-    size_t eq = lines[i].find('=');
+    const size_t eq = lines[i].find('=');
     *value = profile_value_text(eq == std::string::npos ? std::string() : lines[i].substr(eq + 1));
     return true;
   }
   return false;
 }
 
-}  // namespace
-
-std::string profile_value_text(const std::string& raw) {
-  std::string v = trim(raw);
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
-  return v;
-}
-
-size_t profile_get_string(const char* path, const char* section, const char* key, const char* def, char* buf,
-                          size_t size) {
+size_t profile_file::GetString(const char* section, const char* key, const char* def, char* buf,
+                               size_t size) const {
   if (!buf || size == 0) return 0;
   std::string value;
-  if (!find_value(path, section, key, &value)) value = def ? def : "";
+  if (!Get(section, key, &value)) value = def ? def : "";
   // A value with a NUL byte in it ends there, as a C string would.
-  size_t n = std::min(std::strlen(value.c_str()), size - 1);
+  const size_t n = std::min(std::strlen(value.c_str()), size - 1);
   std::memcpy(buf, value.data(), n);
   buf[n] = '\0';
   return n;
 }
 
-uint32_t profile_get_int(const char* path, const char* section, const char* key, int def) {
+uint32_t profile_file::GetInt(const char* section, const char* key, int def) const {
   std::string value;
-  if (!find_value(path, section, key, &value) || value.empty()) return static_cast<uint32_t>(def);
+  if (!Get(section, key, &value) || value.empty()) return static_cast<uint32_t>(def);
   const char* p = value.c_str();
   while (*p == ' ' || *p == '\t') ++p;
   bool negative = false;
@@ -117,50 +132,68 @@ uint32_t profile_get_int(const char* path, const char* section, const char* key,
   return negative ? 0u - n : n;
 }
 
-bool profile_write_string(const char* path, const char* section, const char* key, const char* value) {
-  if (!path || !section || !key || !value) return false;
-  bool exists = false;
-  std::vector<std::string> lines = read_lines(path, &exists);
+void profile_file::Set(const char* section, const char* key, const char* value) {
   // A line break inside a value would start a line of its own (a section, another key).
   std::string text = value;
   for (char& c : text)
     if (c == '\r' || c == '\n') c = ' ';
-  const std::string entry = std::string(key) + "=" + text;
+  std::string entry = std::string(key) + "=" + text;
 
-  size_t first = 0, end = 0;
-  if (!find_section(lines, section, &first, &end)) {
+  const range* r = FindSection(section);
+  if (!r) {
     if (!lines.empty() && !trim(lines.back()).empty()) lines.push_back("");
     lines.push_back("[" + std::string(section) + "]");
-    lines.push_back(entry);
-  } else {
-    std::string k;
-    bool done = false;
-    size_t after_last = first;  // after the section's last non-blank line
-    for (size_t i = first; i < end && !done; ++i) {
-      if (!trim(lines[i]).empty()) after_last = i + 1;
-      if (entry_key(lines[i], &k) && same_name(k, key)) {
-        lines[i] = entry;
-        done = true;
-      }
-    }
-    if (!done) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after_last), entry);
+    lines.push_back(std::move(entry));
+    indexed = false;
+    return;
   }
+  std::string_view k;
+  size_t after_last = r->first;  // after the section's last non-blank line
+  for (size_t i = r->first; i < r->end; ++i) {
+    if (!trim(lines[i]).empty()) after_last = i + 1;
+    if (entry_key(lines[i], &k) && same_name(k, key)) {
+      lines[i] = std::move(entry);
+      return;
+    }
+  }
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after_last), std::move(entry));
+  indexed = false;
+}
 
-  std::string temp = std::string(path) + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& line : lines) out << line << "\n";
-    out.flush();
-    if (!out) {
-      out.close();
-      unlink(temp.c_str());
-      return false;
-    }
+std::string profile_file::Text() const {
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 1;
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : lines) {
+    text += line;
+    text += '\n';
   }
-  if (std::rename(temp.c_str(), path) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return text;
+}
+
+bool profile_file::Save(const char* path, std::string* error) const {
+  if (!path) return false;
+  return replace_user_file(path, Text(), error);
+}
+
+size_t profile_get_string(const char* path, const char* section, const char* key, const char* def, char* buf,
+                          size_t size) {
+  profile_file file;
+  file.Load(path);
+  return file.GetString(section, key, def, buf, size);
+}
+
+uint32_t profile_get_int(const char* path, const char* section, const char* key, int def) {
+  profile_file file;
+  file.Load(path);
+  return file.GetInt(section, key, def);
+}
+
+bool profile_write_string(const char* path, const char* section, const char* key, const char* value) {
+  if (!path || !section || !key || !value) return false;
+  profile_file file;
+  file.Load(path);
+  file.Set(section, key, value);
+  return file.Save(path, nullptr);
 }

@@ -2,11 +2,16 @@
 
 #include "regular_file.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
 #include <sstream>
+
+#include "user_file.h"
 
 namespace {
 
@@ -97,28 +102,51 @@ bool registry_key::EnumValue(int index, registry_value& out) const {
 
 bool registry_set_string(registry_hive hive, const std::string& path, const std::string& name,
                          const std::string& value) {
-  if (value.find('\n') != std::string::npos || name.find('=') != std::string::npos) return false;
-  std::string file = registry_file(hive);
-  bool found = false;
-  auto sections = read_ini(file, found);
-  auto it = std::find_if(sections.begin(), sections.end(), [&](const ini_section& s) { return s.name == path; });
-  if (it == sections.end()) it = sections.insert(sections.end(), {path, {}});
-  std::string entry = name + "=" + value;
-  bool replaced = false;
-  for (auto& line : it->lines) {
-    registry_value v;
-    if (parse_value(line, v) && v.name == name) {
-      line = entry;
-      replaced = true;
+  if (value.find('\n') != std::string::npos || value.find('\r') != std::string::npos ||
+      name.find('=') != std::string::npos)
+    return false;
+  const std::string file = registry_file(hive);
+  // Every line the write does not change stays as it was: comments, blanks, spacing.
+  std::vector<std::string> lines;
+  {
+    std::ifstream in;
+    if (is_regular_file(file.c_str())) in.open(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+  }
+  const std::string entry = name + "=" + value;
+  size_t header = lines.size();
+  for (size_t i = 0; i < lines.size() && header == lines.size(); ++i)
+    if (trim(lines[i]) == "[" + path + "]") header = i;
+  if (header == lines.size()) {
+    if (!lines.empty() && !trim(lines.back()).empty()) lines.push_back("");
+    lines.push_back("[" + path + "]");
+    lines.push_back(entry);
+  } else {
+    bool replaced = false;
+    size_t after_last = header + 1;  // after the section's last entry
+    for (size_t i = header + 1; i < lines.size(); ++i) {
+      const std::string t = trim(lines[i]);
+      if (!t.empty() && t.front() == '[' && t.back() == ']') break;
+      if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+      after_last = i + 1;
+      registry_value v;
+      if (parse_value(t, v) && v.name == name) {
+        lines[i] = entry;
+        replaced = true;
+      }
     }
+    if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after_last), entry);
   }
-  if (!replaced) it->lines.push_back(entry);
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  std::ofstream out(file, std::ios::trunc);
-  for (const auto& s : sections) {
-    out << '[' << s.name << "]\n";
-    for (const auto& line : s.lines) out << line << '\n';
+  std::filesystem::create_directories(std::filesystem::path(user_file_target(file)).parent_path(), ec);
+  std::string error;
+  if (!replace_user_file(file, text, &error)) {
+    std::fprintf(stderr, "the registry file cannot be written: %s\n", error.c_str());
+    return false;
   }
-  return static_cast<bool>(out);
+  return true;
 }

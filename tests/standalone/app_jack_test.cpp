@@ -121,10 +121,10 @@ TEST_F(AppJack, FiftyOneSilentCallbacksThenAFadeIn) {
   WriteSettings(settings_text("48000", 0));
   // One start of the program; what is wrong with its first sound, or "" when nothing is.
   auto first_sound_problem = [&](bool& continuous) -> std::string {
-    // The note waits in the plug-in from before the stream starts, so the first rendered block
-    // already sounds: what comes out before it is the silent start. The test client sends it
-    // in the first cycle after the program's MIDI input connects, which the program does
-    // before it starts its stream, so no delay of this process can make it late.
+    // The note waits in the program from the stream's first cycles, so the first rendered
+    // block already sounds: what comes out before it is the silent start. The test client
+    // sends it in the first cycle after the program's stream connects to it, long before the
+    // 51 silent callbacks are over, so no delay of this process can make it late.
     if (!tester->Queue({0x90, 52, 127})) return "the note could not be queued";
     app = std::make_unique<app_process>(VARNIX_APP_PATH, Environment(server_name), root + "out.txt", root + "err.txt");
     if (!tester->WaitForMidiConnection(30000)) return "no MIDI connection\n" + Log();

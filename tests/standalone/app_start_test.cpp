@@ -56,6 +56,18 @@ TEST_F(AppStart, MonoInputOnIsWrittenOff) {
   EXPECT_EQ(RunUntilSettingsRead(file), file);
 }
 
+TEST_F(AppStart, ASignalWhileTheInstrumentLoadsEndsTheProgramInOrder) {
+  UseInstrument();
+  WriteSettings(kFirstStartFile);
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    // Sent the moment the program listens, which is the first thing it does.
+    app_process app(VARNIX_APP_PATH, Environment("varnix-no-server"), root + "out.txt", root + "err.txt");
+    EXPECT_EQ(app.Stop(20000, signal_number), 0) << read_file(root + "err.txt");
+    EXPECT_EQ(read_file(SettingsPath()).substr(0, 15), std::string(kFirstStartFile).substr(0, 15));
+  }
+}
+
 TEST_F(AppStart, NoApplicationDataFolderEndsWithCodeOne) {
   std::vector<std::string> env;
   for (const std::string& e : Environment("varnix-no-server"))

@@ -44,6 +44,7 @@ class fake_preferences_backend : public preferences_backend {
   void OpenDriverSettingsPanel() override { log.push_back("OpenDriverSettingsPanel"); }
 
   bool MidiObjectsExist() override { return midi_objects; }
+  void ListMidiPorts() override { log.push_back("ListMidiPorts"); }
   std::vector<std::string> MidiInputNames() override { return midi_inputs; }
   std::vector<std::string> MidiOutputNames() override { return midi_outputs; }
   bool OpenMidiInput(const char* name) override {

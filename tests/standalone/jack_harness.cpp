@@ -167,8 +167,10 @@ int jack_test_client::Process(jack_nframes_t frames) {
   void* midi = jack_port_get_buffer(midi_out, frames);
   jack_midi_clear_buffer(midi);
   const int64_t at = recorded.load(std::memory_order_relaxed);
-  // A message waits for a listener: sent into an unconnected port it would be lost.
-  if (int n = message_length.load(std::memory_order_acquire); n > 0 && jack_port_connected(midi_out) > 0) {
+  // A message waits for a listener that plays: sent into an unconnected port it would be lost,
+  // and a program drops what reached it before its stream started.
+  if (int n = message_length.load(std::memory_order_acquire);
+      n > 0 && jack_port_connected(midi_out) > 0 && jack_port_connected(in_l) > 0) {
     jack_midi_event_write(midi, 0, message, static_cast<size_t>(n));
     sent_at.store(at, std::memory_order_relaxed);
     message_length.store(0, std::memory_order_release);
@@ -272,11 +274,11 @@ bool app_process::Handles(int signal_number) {
   return false;
 }
 
-int app_process::Stop(int timeout_ms) {
+int app_process::Stop(int timeout_ms, int signal_number) {
   if (pid <= 0) return -1;
   // A signal that comes before the program listens for it would end it as a crash does.
-  if (!exited) wait_until(timeout_ms, [&] { return !Running() || Handles(SIGTERM); });
-  if (!exited) kill(pid, SIGTERM);
+  if (!exited) wait_until(timeout_ms, [&] { return !Running() || Handles(signal_number); });
+  if (!exited) kill(pid, signal_number);
   return Wait(timeout_ms);
 }
 

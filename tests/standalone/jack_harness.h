@@ -4,6 +4,8 @@
 #include <jack/jack.h>
 #include <sys/types.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -32,7 +34,7 @@ class jack_server {
 // "varnix-tester": MIDI out port "midi_out", audio in ports "in_l" and "in_r" (in this
 // order, so they are the two channels of the device "varnix-tester"). It records both inputs
 // from the first cycle they are connected, and sends one message at a time at the start of a
-// cycle.
+// cycle in which both its MIDI output and its audio inputs are connected.
 class jack_test_client {
  public:
   static constexpr const char* kName = "varnix-tester";
@@ -54,8 +56,8 @@ class jack_test_client {
   // Sends bytes in the next cycle; returns the recording index of that cycle's first frame,
   // or -1 when no cycle took it within the time-out.
   int64_t Send(std::vector<uint8_t> bytes, int timeout_ms = 2000);
-  // Leaves a message of 1-3 bytes for the first cycle in which the MIDI output is connected,
-  // and returns at once; false when a message still waits.
+  // Leaves a message of 1-3 bytes for the first cycle in which the MIDI output and the audio
+  // inputs are connected, and returns at once; false when a message still waits.
   bool Queue(const std::vector<uint8_t>& bytes);
   // Waits (bounded) until at least frames have been recorded.
   bool WaitForFrames(int64_t frames, int timeout_ms) const;
@@ -108,8 +110,8 @@ class app_process {
   int Wait(int timeout_ms);
   // Whether the program has a handler for the signal (it listens once its loop runs).
   bool Handles(int signal_number);
-  // SIGTERM once the program handles it, then Wait.
-  int Stop(int timeout_ms = 10000);
+  // The signal (SIGTERM unless said) once the program handles it, then Wait.
+  int Stop(int timeout_ms = 10000, int signal_number = SIGTERM);
 
  private:
   pid_t pid = -1;

@@ -180,7 +180,46 @@ struct dialog_visit {
   bool settings_button_enabled = true;
   int close_with = preferences_ids::kCancel;
   std::string outdev_after_pick;
+  // Captions that overlap another caption or stick out of their group box.
+  std::vector<std::string> clipped_captions;
+  int captions = 0;
 };
+
+// Every caption of the dialog whole at the display's font: no two overlap or run together (a
+// gap of a few pixels at least), and each lies inside the group box it is in.
+void check_captions(GtkWidget* dialog, dialog_visit* visit) {
+  GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+  GList* top = gtk_container_get_children(GTK_CONTAINER(content));
+  std::vector<std::pair<std::string, GtkAllocation>> labels;
+  std::vector<GtkAllocation> groups;
+  for (GList* t = top; t; t = t->next) {
+    if (!GTK_IS_FIXED(t->data)) continue;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(t->data));
+    for (GList* c = children; c; c = c->next) {
+      GtkAllocation a;
+      gtk_widget_get_allocation(GTK_WIDGET(c->data), &a);
+      if (GTK_IS_LABEL(c->data)) labels.push_back({gtk_label_get_text(GTK_LABEL(c->data)), a});
+      if (GTK_IS_FRAME(c->data)) groups.push_back(a);
+    }
+    g_list_free(children);
+  }
+  g_list_free(top);
+  visit->captions = static_cast<int>(labels.size());
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const GtkAllocation& a = labels[i].second;
+    bool inside = false;
+    for (const GtkAllocation& g : groups)
+      inside = inside || (a.x >= g.x && a.y >= g.y && a.x + a.width <= g.x + g.width && a.y + a.height <= g.y + g.height);
+    bool overlaps = false;
+    for (size_t j = 0; j < labels.size(); ++j) {
+      const GtkAllocation& b = labels[j].second;
+      constexpr int kGap = 6;
+      overlaps = overlaps || (j != i && a.x < b.x + b.width + kGap && b.x < a.x + a.width + kGap && a.y < b.y + b.height &&
+                              b.y < a.y + a.height);
+    }
+    if (!inside || overlaps) visit->clipped_captions.push_back(labels[i].first);
+  }
+}
 
 // Runs inside the dialog's own loop: looks at the dialog once it is on the screen, then
 // presses one of its buttons.
@@ -205,6 +244,7 @@ gboolean visit_dialog(gpointer data) {
   gtk_combo_box_set_active(GTK_COMBO_BOX(PreferencesControl(preferences_ids::kOutputDeviceList)), 1);
   visit->outdev_after_pick = current_settings->outdev;
   gtk_test::Settle();
+  check_captions(dialog, visit);
   GdkPixbuf* shown = gtk_test::Grab(dialog);
   gtk_test::SavePNG(shown, Picture("preferences_dialog.png"));
   if (shown) g_object_unref(shown);
@@ -229,6 +269,8 @@ TEST_F(MainWindowTest, PreferencesOpenFromTheMenuAndOnlyOkKeepsAndWritesTheChoic
     EXPECT_EQ(visit.drivers, (std::vector<std::string>{"DirectSound", "ASIO"}));
     EXPECT_FALSE(visit.settings_button_enabled);
     EXPECT_EQ(visit.outdev_after_pick, "Speakers");
+    EXPECT_EQ(visit.captions, 9);
+    EXPECT_EQ(visit.clipped_captions, std::vector<std::string>{});
     EXPECT_EQ(OpenPreferencesDialog(), nullptr);
     const bool ok = button == preferences_ids::kOK;
     EXPECT_STREQ(current_settings->outdev, ok ? "Speakers" : "Default Device");
@@ -242,6 +284,18 @@ TEST_F(MainWindowTest, PreferencesOpenFromTheMenuAndOnlyOkKeepsAndWritesTheChoic
   EXPECT_TRUE(MainWindowExists());
   audio_device_names.clear();
   audio_output_ids.clear();
+}
+
+TEST_F(MainWindowTest, TheMenuBarSaysWhenNoAudioStreamRuns) {
+  // No audio object here, so no stream.
+  Open();
+  GtkWidget* notice = MainWindowNoAudioNotice();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(notice));
+  EXPECT_EQ(Label(notice).rfind("No audio stream", 0), 0u) << Label(notice);
+  GdkPixbuf* whole = gtk_test::Grab(MainWindowWidget());
+  EXPECT_TRUE(gtk_test::SavePNG(whole, Picture("main_window_no_audio.png")));
+  if (whole) g_object_unref(whole);
 }
 
 TEST_F(MainWindowTest, QuitEndsTheLoop) {

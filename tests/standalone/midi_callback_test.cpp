@@ -56,7 +56,9 @@ TEST_F(MidiCallbackTest, InputChannelFilterLooksAtTheLowBitsOfEveryStatus) {
   } cases[] = {
       {0, 0x90, true},  {0, 0x9F, true},  {3, 0x92, true},  {3, 0x90, false}, {3, 0xB2, true},
       {3, 0xF2, true},  // song position: its low bits read as channel 3
-      {3, 0xF0, false}, {16, 0x9F, true}, {16, 0x90, false}, {17, 0x90, false},
+      {3, 0xF0, false}, {16, 0x9F, true}, {16, 0x90, false},
+      // No message has a channel past 16: such a filter passes all, as 0 does.
+      {17, 0x90, true},  {17, 0x9F, true}, {4464, 0x95, true},  // 4464: 70000 kept in 16 bits
   };
   for (const auto& c : cases) {
     recorder.midi.clear();
@@ -99,6 +101,20 @@ TEST_F(MidiCallbackTest, TheAudioThreadHandsMessagesOverBeforeTheBlockUnderTheLo
   EXPECT_EQ(recorder.renders[0].midi_before, 2u);
   EXPECT_EQ(recorder.midi.size(), 2u);
   EXPECT_TRUE(recorder.midi_locked);
+}
+
+TEST_F(MidiCallbackTest, WhatCameInBeforeTheStreamStartedIsDropped) {
+  SetSettingText(settings.sigvs, "32");
+  Deliver({0x90, 60, 100});  // no stream: it would wait, and play with the next stream's start
+  Deliver({0x90, 62, 100});
+  PrepareAudioStream(48000, 64);
+  std::vector<double> out(128);
+  recorder.buffer = out.data();
+  for (int i = 0; i < 10; ++i) AudioCallback(out.data(), nullptr, 64, 0, 0, nullptr);
+  Deliver({0x90, 64, 100});  // in the silent start: kept for the first block
+  for (int i = 10; i < 52; ++i) AudioCallback(out.data(), nullptr, 64, 0, 0, nullptr);
+  ASSERT_EQ(recorder.midi.size(), 1u);
+  EXPECT_EQ(recorder.midi[0].mData1, 64);
 }
 
 TEST_F(MidiCallbackTest, AfterStopNothingIsTaken) {

@@ -20,7 +20,15 @@ class PreferencesTest : public ::testing::Test {
     devices.SetDevices(1, {{"system", 2, 4}, {"Capture Only", 2, 0}, {"jack mono", 0, 1}});
   }
 
-  void Open() { EXPECT_TRUE(PreferencesDialogProc(dialog, preferences_message::create, 0)); }
+  // Opens the dialog, which asks for the devices again first; the log then starts afresh.
+  void Open() {
+    const auto before = static_cast<std::ptrdiff_t>(devices.log.size());
+    EXPECT_TRUE(PreferencesDialogProc(dialog, preferences_message::create, 0));
+    ASSERT_GE(devices.log.size(), static_cast<size_t>(before) + 2);
+    const auto asked = devices.log.begin() + before;
+    EXPECT_EQ(strings(asked, asked + 2), (strings{"ProbeAudioDevices", "ListMidiPorts"}));
+    devices.log.erase(asked, asked + 2);
+  }
   void Press(int id) { EXPECT_TRUE(PreferencesDialogProc(dialog, preferences_message::command, id)); }
   void Pick(int list, int idx) {
     dialog.lists.List(list).Select(idx);
@@ -314,6 +322,33 @@ TEST_F(PreferencesTest, MidiChannelsSelectTheirIndex) {
   EXPECT_EQ(LoadInputChannel(current), 1);
   EXPECT_EQ(current.outchan, 0);
   EXPECT_TRUE(devices.log.empty());
+}
+
+TEST_F(PreferencesTest, EachOpeningListsTheDevicesAsTheyAreNow) {
+  // The program started before the JACK server and the MIDI source.
+  current.driver = 1;
+  devices.loaded_driver = 1;
+  devices.SetDevices(1, {});
+  devices.midi_inputs = {"off"};
+  Open();
+  EXPECT_EQ(List(kOutputDeviceList).Count(), 0);
+  EXPECT_EQ(List(kMidiInputList).Entries(), (strings{"off"}));
+  Press(kCancel);
+  devices.SetDevices(1, {{"system", 2, 2}});
+  devices.midi_inputs = {"off", "system:midi_capture_1"};
+  preferences_dialog again(devices, current, saved);
+  EXPECT_TRUE(PreferencesDialogProc(again, preferences_message::create, 0));
+  EXPECT_EQ(again.lists.List(kOutputDeviceList).Entries(), (strings{"system"}));
+  EXPECT_EQ(again.lists.List(kMidiInputList).Entries(), (strings{"off", "system:midi_capture_1"}));
+}
+
+TEST_F(PreferencesTest, AnInputChannelPastSixteenShowsAsAll) {
+  for (uint16_t stored : {17, 4464, 65535}) {
+    StoreInputChannel(current, stored);
+    preferences_dialog shown(devices, current, saved);
+    PreferencesDialogProc(shown, preferences_message::create, 0);
+    EXPECT_EQ(shown.lists.List(kMidiInputChannelList).SelectedText(), "all") << stored;
+  }
 }
 
 TEST_F(PreferencesTest, PortThatFailsToOpenShowsAsOff) {

@@ -1,6 +1,7 @@
 // The initialisation-file reader and writer, read and written as the system's profile calls do.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "ini_file_fixture.h"
 #include "private_profile.h"
+#include "registry.h"
 
 namespace {
 
@@ -102,6 +104,63 @@ TEST_F(Profile, UnwritableFileReportsFailureAndLeavesNothing) {
   std::string missing = dir + "/no/such/folder/x.ini";
   EXPECT_FALSE(profile_write_string(missing.c_str(), "a", "k", "v"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/no"));
+}
+
+// The registry's INI files take one value and keep every other line as the user left it.
+class RegistryFile : public IniFileFixture {
+ protected:
+  RegistryFile() : IniFileFixture("HKCU.ini") {}
+  void SetUp() override {
+    IniFileFixture::SetUp();
+    setenv("VARNIX_REGISTRY_DIR", dir.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("VARNIX_REGISTRY_DIR");
+    IniFileFixture::TearDown();
+  }
+};
+
+TEST_F(RegistryFile, AWriteKeepsCommentsBlanksAndModeAndReplacesTheFileWhole) {
+  const std::string key = "SOFTWARE\\ZORBIL TANQ\\varnix\\settings";
+  Write("; installed by the setup\n[" + key + "]\n# keep\nPath=/old  \nOther=x y   \n\n[elsewhere]\nPath=stay\n");
+  chmod(path.c_str(), 0600);
+  const std::string old_text = Read();
+  // Held open: a file truncated and rewritten in place would change under this reader.
+  std::ifstream held(path, std::ios::binary);
+  ASSERT_TRUE(held.is_open());
+  ASSERT_TRUE(registry_set_string(registry_hive::current_user, key, "Path", "/new"));
+  ASSERT_TRUE(registry_set_string(registry_hive::current_user, key, "Added", "1"));
+  EXPECT_EQ(Read(), "; installed by the setup\n[" + key + "]\n# keep\nPath=/new\nOther=x y   \nAdded=1\n\n"
+                    "[elsewhere]\nPath=stay\n");
+  struct stat after;
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  std::stringstream still;
+  still << held.rdbuf();
+  EXPECT_EQ(still.str(), old_text);  // a new file was renamed over the old one
+  registry_key k;
+  ASSERT_TRUE(k.Open(registry_hive::current_user, key));
+  registry_value v;
+  ASSERT_TRUE(k.EnumValue(0, v));
+  EXPECT_EQ(v.name + "=" + v.data, "Path=/new");
+}
+
+TEST_F(RegistryFile, ALinkedFileIsWrittenThroughAndAReadOnlyOneIsLeftAlone) {
+  const std::string key = "K";
+  std::filesystem::create_directories(dir + "/real");
+  const std::string target = dir + "/real/registry.ini";
+  std::ofstream(target) << "[K]\nPath=/old\n";
+  std::filesystem::create_symlink("real/registry.ini", path);
+  ASSERT_TRUE(registry_set_string(registry_hive::current_user, key, "Path", "/new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(Read(), "[K]\nPath=/new\n");
+
+  chmod(target.c_str(), 0444);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(registry_set_string(registry_hive::current_user, key, "Path", "/newer"));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Read(), "[K]\nPath=/new\n");
+  EXPECT_NE(err.find("read-only"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // order in which the program writes it back.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstring>
 #include <filesystem>
@@ -90,8 +94,13 @@ TEST_F(SettingsFile, BadFilesAreReadAndRewrittenInTheProgramsForm) {
       {"not an ini at all", "\x01\x02garbage\xff\n\n=\n[", 0, 1, 0, 0, "32", "Default Device", "driver=0\n"},
       {"monoinput on is read but written off", "[audio]\nmonoinput=1\n", 0, 1, 0, 1, "32", "Default Device",
        "monoinput=0\n"},
-      {"numbers keep their low 16 bits", "[audio]\ndriver=65537\nout1=70000\n[midi]\ninchan=65539\n", 1, 4464, 3, 0,
-       "32", "Default Device", "out1=4464\n"},
+      {"numbers keep their low 16 bits", "[audio]\ndriver=65537\nout1=70000\n", 1, 4464, 0, 0, "32",
+       "Default Device", "out1=4464\n"},
+      // No message has a channel past 16: a filter there would silence them all.
+      {"input channel 17 is all", "[midi]\ninchan=17\n", 0, 1, 0, 0, "32", "Default Device", "inchan=0\n"},
+      {"input channel 70000 is all", "[midi]\ninchan=70000\n", 0, 1, 0, 0, "32", "Default Device", "inchan=0\n"},
+      {"input channel 65539 is all", "[midi]\ninchan=65539\n", 0, 1, 0, 0, "32", "Default Device", "inchan=0\n"},
+      {"input channel 16 stays", "[midi]\ninchan=16\n", 0, 1, 16, 0, "32", "Default Device", "inchan=16\n"},
       {"negative numbers wrap", "[audio]\nout1=-1\n", 0, 65535, 0, 0, "32", "Default Device", "out1=65535\n"},
       {"not a number reads 0", "[audio]\nout1=abc\n[midi]\ninchan=3x\n", 0, 0, 3, 0, "32", "Default Device",
        "inchan=3\n"},
@@ -136,6 +145,108 @@ TEST_F(SettingsFile, RewriteKeepsForeignLinesAndTheOrderOfKeys) {
             "; my notes\n[midi]\noutchan=5\nindev=no input\noutdev=no output\ninchan=0\n"
             "[audio]\nsr=44100\ndriver=1\nindev=Default Device\noutdev=Default Device\nin1=1\nin2=2\nout1=1\n"
             "out2=2\nmonoinput=0\niovs=1024\nsigvs=32\n[extra]\nkeep=me\n");
+}
+
+// What the user made of the file stays: its mode, its symlink, a read-only file, its folder.
+TEST_F(SettingsFile, AWriteKeepsTheModeWritesThroughALinkAndLeavesReadOnlyFilesAlone) {
+  namespace fs = std::filesystem;
+  const std::string original = "; mine\n[audio]\ndriver=1\n";
+  struct row {
+    const char* name;
+    fs::perms file_mode;
+    bool through_link;
+    bool saved;
+  } rows[] = {
+      {"0600 stays 0600", fs::perms(0600), false, true},
+      {"0640 stays 0640", fs::perms(0640), false, true},
+      {"a symlink's target gets the settings", fs::perms(0600), true, true},
+      {"0444 is left alone", fs::perms(0444), false, false},
+      {"0444 behind a link is left alone", fs::perms(0444), true, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/dotfiles");
+    const std::string target = r.through_link ? dir + "/dotfiles/varnix.ini" : path;
+    std::ofstream(target, std::ios::binary) << original;
+    if (r.through_link) fs::create_symlink("dotfiles/varnix.ini", path);
+    fs::permissions(target, r.file_mode);
+    struct stat before;
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+
+    AppSettings s;
+    ReadSettingsFile(path.c_str(), s);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WriteSettingsFileTo(path.c_str(), s), r.saved);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (r.through_link) EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(fs::status(target).permissions(), r.file_mode);
+    std::ifstream in(target, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (r.saved) {
+      EXPECT_NE(text.str().find("; mine\n[audio]\ndriver=1\nindev=Default Device\n"), std::string::npos) << text.str();
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(text.str(), original);
+      struct stat after;
+      ASSERT_EQ(stat(target.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) files += entry.is_regular_file() && !entry.is_symlink();
+    EXPECT_EQ(files, 1);
+  }
+}
+
+TEST_F(SettingsFile, AFileThatCannotBeSavedIsToldOnceARun) {
+  namespace fs = std::filesystem;
+  // The folder is a file; then a read-only folder.
+  const std::string blocked = dir + "/blocked";
+  std::ofstream(blocked) << "not a folder";
+  const std::string readonly = dir + "/readonly";
+  fs::create_directories(readonly);
+  fs::permissions(readonly, fs::perms(0555));
+  AppSettings s;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(WriteSettingsFileTo((blocked + "/settings.ini").c_str(), s));
+  WriteSettingsFileTo((blocked + "/settings.ini").c_str(), s);
+  EXPECT_FALSE(WriteSettingsFileTo((readonly + "/settings.ini").c_str(), s));
+  EXPECT_FALSE(fs::exists(readonly + "/settings.ini"));
+  const std::string err = testing::internal::GetCapturedStderr();
+  fs::permissions(readonly, fs::perms(0755));
+  // Said once, whatever failed after; earlier tests of this run may have said it already.
+  EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  if (!err.empty()) EXPECT_EQ(err.rfind("settings cannot be saved: ", 0), 0u) << err;
+}
+
+TEST_F(SettingsFile, ALargeFileIsReadOnceAndWrittenOnce) {
+  // 8 MB of someone else's keys before the program's sections.
+  std::string big = "[notes]\n";
+  const std::string line = "k=" + std::string(1000, 'x') + "\n";
+  while (big.size() < 8u << 20) big += line;
+  Write(big + "[audio]\ndriver=1\n");
+  auto io = [](const char* field) {
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    unsigned long long value = 0;
+    while (in >> key >> value)
+      if (key == field) return value;
+    return 0ull;
+  };
+  const unsigned long long read_before = io("rchar:"), written_before = io("wchar:");
+  AppSettings s;
+  ReadSettingsFile(path.c_str(), s);
+  const unsigned long long read = io("rchar:") - read_before;
+  ASSERT_TRUE(WriteSettingsFileTo(path.c_str(), s));
+  const unsigned long long write_read = io("rchar:") - read_before - read;
+  const unsigned long long written = io("wchar:") - written_before;
+  EXPECT_EQ(s.driver, 1);
+  // Fifteen keys: a pass per key would read 15 times the file.
+  EXPECT_LT(read, 2 * big.size()) << read;
+  EXPECT_LT(write_read, 2 * big.size()) << write_read;
+  EXPECT_LT(written, 2 * big.size()) << written;
 }
 
 TEST(SettingsRecord, TextCopiesAreBoundedAndTerminated) {
