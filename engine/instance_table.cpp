@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "process_wide.h"
+
 instance_record* shared_instance_table::Register() {
   if (!cleared_once) {
     instance_table.fill(nullptr);
@@ -21,6 +23,7 @@ bool shared_instance_table::Unregister(instance_record* record) {
     auto entry = std::find(instance_table.begin(), instance_table.end(), record);
     if (entry != instance_table.end()) *entry = nullptr;
     overflow.erase(std::remove(overflow.begin(), overflow.end(), record), overflow.end());
+    if (overflow.empty()) overflow.shrink_to_fit();  // nothing of the table outlives the last instance
     delete record;
   }
   return Empty();
@@ -31,12 +34,12 @@ bool shared_instance_table::Empty() const {
          std::all_of(instance_table.begin(), instance_table.end(), [](instance_record* r) { return r == nullptr; });
 }
 
-shared_instance_table& process_instances() {
-  static shared_instance_table table;
-  return table;
-}
+shared_instance_table& process_instances() { return process_wide<shared_instance_table>(); }
 
-std::recursive_mutex& instance_lifecycle_mutex() {
-  static std::recursive_mutex m;
-  return m;
-}
+namespace {
+struct lifecycle_lock {
+  std::recursive_mutex m;
+};
+}  // namespace
+
+std::recursive_mutex& instance_lifecycle_mutex() { return process_wide<lifecycle_lock>().m; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "IPlugBase.h"
+#include "process_wide.h"
 
 // ---- arrays ----
 
@@ -43,20 +44,19 @@ struct reclaimer_state {
   std::vector<sample_array*> open;  // retired since the last Collect
   std::vector<retired_batch> sealed;
 
-  // At unload no render runs any more: whatever is still retired goes now.
-  ~reclaimer_state() {
-    for (sample_array* a : open) sample_array::Destroy(a);
-    for (retired_batch& b : sealed)
-      for (sample_array* a : b.arrays) sample_array::Destroy(a);
+  // With no reader left nothing can hold an array back: everything retired is freed at the
+  // next Collect, and the lists give back their memory too. Hold m.
+  void TrimIfIdle() {
+    if (!readers.empty() || !open.empty() || !sealed.empty()) return;
+    std::vector<const sample_reader*>().swap(readers);
+    std::vector<sample_array*>().swap(open);
+    std::vector<retired_batch>().swap(sealed);
   }
 };
 
-reclaimer_state& reclaimer() {
-  // Lives as long as the bank and the instance table: hosts delete every instance before they
-  // unload the module, and unloading must leave nothing allocated behind.
-  static reclaimer_state state;
-  return state;
-}
+// Outlives every engine (see process_wide.h): an engine a host destroys during static
+// destruction still unregisters its reader here.
+reclaimer_state& reclaimer() { return process_wide<reclaimer_state>(); }
 
 bool inside_block(uint64_t sequence) { return (sequence & 1) != 0; }
 
@@ -98,6 +98,7 @@ void sample_reclaimer::Collect() {
         ++it;
       }
     }
+    r.TrimIfIdle();
   } catch (...) {
     // Out of memory while sorting: what was not moved to free_now stays listed for the next try.
   }
@@ -151,15 +152,15 @@ void shared_sample_bank::Release() {
   sample_reclaimer::Collect();
 }
 
-shared_sample_bank& process_bank() {
-  static shared_sample_bank bank;
-  return bank;
-}
+shared_sample_bank& process_bank() { return process_wide<shared_sample_bank>(); }
 
-std::recursive_mutex& process_bank_mutex() {
-  static std::recursive_mutex m;
-  return m;
-}
+namespace {
+struct bank_mutex {
+  std::recursive_mutex m;
+};
+}  // namespace
+
+std::recursive_mutex& process_bank_mutex() { return process_wide<bank_mutex>().m; }
 
 bank_lock::bank_lock(mode m) : lock(process_bank_mutex(), std::defer_lock) {
   if (m == try_only || (m == try_on_audio_thread && IPlugBase::OnAudioThread()))

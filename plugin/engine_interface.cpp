@@ -120,7 +120,12 @@ void varnix::ApplyVelocityCurve(int velocity_preset) {
 
 // ---- demo_song_callback ----
 
-void varnix::SendMidi(IMidiMsg* msg) { ProcessMidiMsg(msg); }
+void varnix::SendMidi(IMidiMsg* msg) {
+  // The demo song plays from the worker thread: a pedal retrigger adds voices at once, so it
+  // must not run beside a render, which holds this lock as well.
+  critical_section_guard lock(mMutex);
+  ProcessMidiMsg(msg);
+}
 
 void varnix::SaveMuteState() { saved_mute = cc64_mute; }
 

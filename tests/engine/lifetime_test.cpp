@@ -2,11 +2,38 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "IPlugBase.h"
 #include "download_state.h"
 #include "test_engine.h"
+
+namespace {
+// An instance a host keeps in a global of its own: built long before the engine's
+// process-wide state, so at exit() its destructor runs after the engine's statics would have.
+std::unique_ptr<test_engine> host_global_instance;
+
+// Plays and changes pickups, so the reclaimer has seen the instance read and retire arrays.
+void hold_an_instance_and_exit(const std::string& folder) {
+  host_global_instance = std::make_unique<test_engine>(folder);
+  test_engine& e = *host_global_instance;
+  e.LoadInstrumentIndex();
+  IMidiMsg on(0, 0x90, 45, 100);
+  e.ProcessNoteMsg(&on, false);
+  double left[256], right[256];
+  double* outs[2] = {left, right};
+  {
+    IPlugBase::audio_thread_scope audio;
+    e.RenderBlock(nullptr, outs, 256);
+  }
+  e.pickup_a = e.pickup_b = 1;  // frees group 5 through the reclaimer
+  e.ReloadInstrument(true);
+  std::exit(process_bank().Loaded() ? 0 : 3);
+}
+}  // namespace
 
 TEST(Lifetime, ConstructionSetsTheEngineStartingState) {
   test_engine e;
@@ -56,6 +83,15 @@ TEST(Lifetime, DestroyingWaitsForARunningWorkerOnly) {
   };
   EXPECT_LT(destroy_ms(false), 150);
   EXPECT_GE(destroy_ms(true), 200);
+}
+
+// Scanners and crash handlers leave by exit() with instances still held: the instance then goes
+// during static destruction and must find the bank, the instance table and the reclaimer of
+// retired arrays intact (ASan reads freed memory otherwise), and leave nothing allocated.
+TEST(LifetimeDeathTest, AnInstanceDestroyedAtExitFindsTheProcessWideStateIntact) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  instrument_folder folder(small_spec(2, 20000));
+  EXPECT_EXIT(hold_an_instance_and_exit(folder.path()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Lifetime, ResetVoicesSilencesEveryVoiceAndCentresTheWheels) {

@@ -1,6 +1,6 @@
-// Sample arrays shared by instances: no array is freed while a render can read it, voices added
-// during a block wait for their own plan, the audio thread never waits for another instance's
-// load, and damaged (non-finite) samples play as silence.
+// Sample arrays shared by instances: no array is freed while a render can read it, voices another
+// thread adds get plans of their own, the audio thread never waits for another instance's load,
+// and damaged (non-finite) samples play as silence.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -72,7 +73,9 @@ void set_rate(vandril& e, double rate) {
   e.sample_period = 1 / rate;
 }
 
-// An engine rendering blocks on its own thread (as the host's audio thread) until stopped.
+// An engine rendering blocks on its own thread (as the host's audio thread) until stopped. Each
+// block runs under plug_lock, as a host's process call runs under the plug-in lock; another
+// thread that changes the voices takes it too (Hold), as the plug-in's own paths do.
 class render_thread {
  public:
   // before_block runs on the render thread ahead of each block.
@@ -84,6 +87,7 @@ class render_thread {
     stop = true;
     if (thread.joinable()) thread.join();
   }
+  std::unique_lock<std::mutex> Hold() { return std::unique_lock<std::mutex>(plug_lock); }
   // Waits until n more blocks have been rendered.
   void WaitBlocks(long n) {
     const long target = blocks.load() + n;
@@ -102,18 +106,24 @@ class render_thread {
     double left[512], right[512];
     double* outs[2] = {left, right};
     while (!stop) {
-      if (before) before(engine);
-      engine.RenderBlock(nullptr, outs, 512);
+      {
+        std::lock_guard<std::mutex> g(plug_lock);
+        if (before) before(engine);
+        engine.RenderBlock(nullptr, outs, 512);
+        voices = engine.voices_in_use;
+      }
       for (double x : left)
         if (!std::isfinite(x)) finite = false;
-      voices = engine.voices_in_use;
       if (voices > most_voices) most_voices = voices.load();
       ++blocks;
+      // Leaves the lock free a moment, as the gaps between a host's audio callbacks do.
+      std::this_thread::yield();
     }
   }
 
   vandril& engine;
   std::function<void(vandril&)> before;
+  std::mutex plug_lock;
   std::thread thread;
 };
 
@@ -173,13 +183,11 @@ TEST(SampleLifetime, AnotherInstanceFreesAGroupThatThisOnesVoicesStillRead) {
   EXPECT_EQ(sample_reclaimer::Pending(), 0u);
 }
 
-// A voice added while a block renders (a pedal retrigger or note-on from another thread) is
-// mixed from the next block on, with its own plan; here the plans left at its index point at
-// arrays that were freed since, so mixing it early would read freed memory.
-TEST(SampleLifetime, VoicesAddedDuringABlockAreMixedFromTheNextBlock) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "another thread adds voices without a lock, as the engine allows; TSan would flag that";
-#endif
+// Voices that another thread adds (the demo song's notes through the queue, and its pedal, whose
+// retrigger adds muted voices at once, under the plug-in lock the render holds too) are mixed
+// with plans of their own: the plans left at their indices point at arrays freed since, so
+// mixing with those would read freed memory.
+TEST(SampleLifetime, VoicesAddedFromAnotherThreadAreMixedWithTheirOwnPlans) {
   instrument_folder folder(two_pickup_spec());
   test_engine a(folder.path()), b(folder.path());
   play_up_strokes(a);
@@ -211,14 +219,17 @@ TEST(SampleLifetime, VoicesAddedDuringABlockAreMixedFromTheNextBlock) {
   // The pickup mix keeps moving, so the render takes the frame-by-frame path.
   render_thread audio(a, [](vandril& e) { e.pickup_mix_target = e.pickup_mix_target > 0.5 ? 0 : 1; });
   audio.WaitBlocks(2);
+  auto send = [&](IMidiMsg msg) {
+    auto held = audio.Hold();
+    a.HandleMidiMsg(&msg);
+  };
   const int notes[] = {40, 45, 50, 55, 59, 64, 41};
   for (int note : notes) {
-    note_on(a, note);  // a new open voice at the top
-    std::this_thread::sleep_for(200us);
-    IMidiMsg down(0, 0xB0, 64, 127), up(0, 0xB0, 64, 0);
-    a.HandleMidiMsg(&down);  // retrigger: a muted voice for each sounding open one
-    std::this_thread::sleep_for(200us);
-    a.HandleMidiMsg(&up);
+    send(IMidiMsg(0, 0x90, static_cast<uint8_t>(note), 127));  // queued: a new open voice in the next block
+    audio.WaitBlocks(1);
+    send(IMidiMsg(0, 0xB0, 64, 127));  // retrigger: a muted voice for each sounding open one
+    audio.WaitBlocks(1);
+    send(IMidiMsg(0, 0xB0, 64, 0));
     audio.WaitBlocks(1);
   }
   audio.WaitBlocks(3);
