@@ -86,6 +86,6 @@ void thread_peek_meter::DownloadStep() {
         own_download_running = false;
       }
     }
-    panel->SetDirty(true);
+    panel->FollowGlobalState();
   }
 }
