@@ -31,8 +31,9 @@ double IvandrilMeterControl::LevelForPeak(double peak) {
 }
 
 void IvandrilMeterControl::SetLevel(double peak) {
-  mLevel.store(LevelForPeak(peak), std::memory_order_relaxed);
-  mChanged.store(true, std::memory_order_relaxed);
+  // The worker writes the level every pass; an unchanged level, silence above all, costs no redraw.
+  const double level = LevelForPeak(peak);
+  if (mLevel.exchange(level, std::memory_order_relaxed) != level) mChanged.store(true, std::memory_order_relaxed);
 }
 
 bool IvandrilMeterControl::Draw(IGraphics* pGraphics) {

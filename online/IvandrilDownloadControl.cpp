@@ -194,9 +194,33 @@ bool IvandrilDownloadControl::ProgramPath(char* out, int size) {
   return true;
 }
 
+namespace {
+// FNV-1a: tells whether the message shown is still the current one.
+uint64_t message_hash(const char* text) {
+  uint64_t h = 14695981039346656037ull;
+  for (const char* c = text ? text : ""; *c; ++c) h = (h ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+  return h;
+}
+}  // namespace
+
+void IvandrilDownloadControl::FollowGlobalState() {
+  if (!mGlobal) return;
+  const int status = mGlobal->GetStatus();
+  if (status != mShownStatus.load() || message_hash(mGlobal->GetMessage()) != mShownMessage.load()) SetDirty(true);
+}
+
+void IvandrilDownloadControl::SetClean() {
+  mShownStatus.store(mDrawnStatus);
+  mShownMessage.store(mDrawnMessage);
+  mChanged.store(false);
+}
+
 bool IvandrilDownloadControl::Draw(IGraphics* pGraphics) {
   if (!mGlobal) return true;
-  switch (mGlobal->GetStatus()) {
+  const int status = mGlobal->GetStatus();
+  mDrawnStatus = status;
+  mDrawnMessage = message_hash(mGlobal->GetMessage());
+  switch (status) {
     case G::kDataMissing:
       return pGraphics->DrawBitmap(&mOffer, &mRECT, 1, &mBlend);
     case G::kRequested:

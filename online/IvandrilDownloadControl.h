@@ -5,6 +5,7 @@
 // Its state is the process-wide download state, so every open editor shows the same.
 #include <atomic>
 #include <functional>
+#include <cstdint>
 
 #include "IBitmapControl.h"
 #include "http_client.h"
@@ -25,6 +26,9 @@ class IvandrilDownloadControl : public IBitmapControl, public zorbil_tanq_downlo
 
   void ShowDataMissing();
   void SetIdle();
+  // Asks for a redraw only when the process-wide status or message differs from what the panel
+  // shows: another instance's download moves on without telling this one.
+  void FollowGlobalState();
   // Opens folder + name for reading.
   bool DataFileExists(const char* name);
   // All nine files there, and the eight instrument files with headers the engine accepts.
@@ -60,7 +64,7 @@ class IvandrilDownloadControl : public IBitmapControl, public zorbil_tanq_downlo
   // Any thread may ask for a redraw (the worker does); the editor's timer draws.
   void SetDirty(bool pushParamToPlug = true) override { mChanged.store(true); }
   bool IsDirty() override { return mChanged.load(); }
-  void SetClean() override { mChanged.store(false); }
+  void SetClean() override;
 
   IvandrilGlobalDownloadCallback* GetGlobalCallback() const { return mGlobal; }
   IvandrilDownloadControlCallback* GetDownloadCallback() const { return mCallback; }
@@ -77,4 +81,11 @@ class IvandrilDownloadControl : public IBitmapControl, public zorbil_tanq_downlo
   std::function<bool()> mRequestStop;
 
   fetch_options StopQuestion() const;
+  // The status and message hash the last Draw used (editor thread), and what the whole panel
+  // shows: taken over when the editor has redrawn the panel's whole rectangle and cleans it (a
+  // Draw clipped to another control's region shows only part of the panel).
+  int mDrawnStatus = -1;
+  uint64_t mDrawnMessage = 0;
+  std::atomic<int> mShownStatus{-1};
+  std::atomic<uint64_t> mShownMessage{0};
 };

@@ -93,6 +93,6 @@ void thread_peek_meter::DownloadStep() {
         own_download_running = false;
       }
     }
-    panel->SetDirty(true);
+    panel->FollowGlobalState();
   }
 }

@@ -18,6 +18,18 @@ constexpr int kDoubleClickSlop = 4;
 // The bare window's colour, seen only before the first paint.
 constexpr unsigned long kBareWindow = 0x202428;
 
+// XEmbed: the property every client window carries (version, flags) and the messages.
+constexpr long kXEmbedVersion = 0;
+constexpr long kXEmbedFlags = 0;  // not XEMBED_MAPPED: the window maps itself
+enum xembed_message : long {
+  kEmbeddedNotify = 0,
+  kWindowActivate = 1,
+  kWindowDeactivate = 2,
+  kRequestFocus = 3,
+  kFocusIn = 4,
+  kFocusOut = 5,
+};
+
 IMouseMod modifiers(unsigned int state, unsigned int button = 0) {
   return IMouseMod(button == Button1 || (state & Button1Mask), button == Button3 || (state & Button3Mask),
                    (state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0);
@@ -36,9 +48,18 @@ bool x11_editor_window::Open(unsigned long parent) {
     XCloseDisplay(d);  // the surface's pixel layout is shown as it is
     return false;
   }
+  // Looked up before the window exists: an embedder reads the property as soon as it sees the
+  // window created, so nothing may reach the server between the two requests.
+  char xembed[] = "_XEMBED", xembed_info[] = "_XEMBED_INFO";
+  char* names[] = {xembed, xembed_info};
+  Atom atoms[2] = {};
+  XInternAtoms(d, names, 2, False, atoms);
+  mXEmbedAtom = atoms[0];
   mDisplay = d;
   mWindow = XCreateSimpleWindow(d, static_cast<::Window>(parent), 0, 0, static_cast<unsigned>(mGraphics->Width()),
                                 static_cast<unsigned>(mGraphics->Height()), 0, 0, kBareWindow);
+  const long info[2] = {kXEmbedVersion, kXEmbedFlags};
+  XChangeProperty(d, mWindow, atoms[1], atoms[1], 32, PropModeReplace, reinterpret_cast<const unsigned char*>(info), 2);
   XSelectInput(d, mWindow,
                ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | LeaveWindowMask);
   mGC = XCreateGC(d, mWindow, 0, nullptr);
@@ -71,6 +92,8 @@ void x11_editor_window::Close() {
   XCloseDisplay(d);
   mDisplay = nullptr;
   mWindow = 0;
+  mEmbedder = 0;
+  mFocused = mActive = false;
 }
 
 int x11_editor_window::ConnectionFd() const { return mDisplay ? ConnectionNumber(display(mDisplay)) : -1; }
@@ -78,9 +101,10 @@ int x11_editor_window::ConnectionFd() const { return mDisplay ? ConnectionNumber
 void x11_editor_window::present() {
   if (!mDisplay || !mImage) return;
   IRECT r = mGraphics->TakeInvalidRegion().Intersect(IRECT(0, 0, mGraphics->Width(), mGraphics->Height()));
-  if (r.W() > 0 && r.H() > 0)
-    XPutImage(display(mDisplay), mWindow, static_cast<GC>(mGC), static_cast<XImage*>(mImage), r.L, r.T, r.L, r.T,
-              static_cast<unsigned>(r.W()), static_cast<unsigned>(r.H()));
+  // An idle tick draws nothing and costs no trip to the server.
+  if (r.W() <= 0 || r.H() <= 0) return;
+  XPutImage(display(mDisplay), mWindow, static_cast<GC>(mGC), static_cast<XImage*>(mImage), r.L, r.T, r.L, r.T,
+            static_cast<unsigned>(r.W()), static_cast<unsigned>(r.H()));
   // A round trip: what was put is on the screen when this returns (screenshots rely on it).
   XSync(display(mDisplay), False);
 }
@@ -101,6 +125,9 @@ void x11_editor_window::dispatch(void* event) {
         break;
       }
       if (b.button != Button1 && b.button != Button3) break;
+      // Under XEmbed the keys come through the embedder, and only while its window is active and
+      // the focus is here: a click asks for the focus, so that a value-entry box gets what is typed.
+      if (mEmbedder && !(mActive && mFocused)) sendToEmbedder(kRequestFocus);
       const bool dbl = b.button == Button1 && b.time - mLastPressTime < kDoubleClickMs &&
                        std::abs(b.x - mLastPressX) <= kDoubleClickSlop && std::abs(b.y - mLastPressY) <= kDoubleClickSlop;
       if (dbl) {
@@ -126,6 +153,10 @@ void x11_editor_window::dispatch(void* event) {
       break;
     }
     case LeaveNotify: mGraphics->OnMouseOut(); break;
+    case ClientMessage:
+      if (e.xclient.message_type == mXEmbedAtom && e.xclient.format == 32)
+        xembedMessage(e.xclient.data.l[1], e.xclient.data.l[3]);
+      break;
     case KeyPress: {
       const KeySym sym = XLookupKeysym(&e.xkey, 0);
       // Keypad digits and point depend on Num Lock; they read as the main keys.
@@ -143,6 +174,30 @@ void x11_editor_window::dispatch(void* event) {
     }
     default: break;
   }
+}
+
+void x11_editor_window::xembedMessage(long message, long data1) {
+  switch (message) {
+    case kEmbeddedNotify: mEmbedder = static_cast<unsigned long>(data1); break;
+    case kWindowActivate: mActive = true; break;
+    case kWindowDeactivate: mActive = false; break;
+    case kFocusIn: mFocused = true; break;
+    case kFocusOut: mFocused = false; break;
+    default: break;  // modality, accelerators and the rest: nothing to do for this editor
+  }
+}
+
+void x11_editor_window::sendToEmbedder(long message) {
+  if (!mDisplay || !mEmbedder) return;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = mEmbedder;
+  e.xclient.message_type = mXEmbedAtom;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = CurrentTime;
+  e.xclient.data.l[1] = message;
+  XSendEvent(display(mDisplay), mEmbedder, False, NoEventMask, &e);
+  XSync(display(mDisplay), False);
 }
 
 void x11_editor_window::ProcessEvents() {

@@ -2,6 +2,8 @@
 // The editor's window inside a host's X11 window: a child window of the editor's size that
 // shows the editor's surface and hands mouse and key events to the editor. Events and the
 // redraw timer come through the host's run loop; menus and boxes run a nested event loop.
+// It is an XEmbed client: it carries _XEMBED_INFO from its creation and follows the embedder's
+// messages, and it maps itself, so hosts that do not speak XEmbed show it too.
 
 class IGraphics;
 
@@ -26,10 +28,17 @@ class x11_editor_window {
   // The timer tick: redraws dirty controls and shows what changed.
   void Paint();
 
+  // What the XEmbed embedder told the window; all false or 0 in a host without XEmbed.
+  unsigned long Embedder() const { return mEmbedder; }
+  bool HasEmbedderFocus() const { return mFocused; }
+  bool IsWindowActive() const { return mActive; }
+
  private:
   void dispatch(void* event);  // XEvent*
   void present();
   void runModal();
+  void xembedMessage(long message, long data1);
+  void sendToEmbedder(long message);
 
   IGraphics* mGraphics;
   void* mDisplay = nullptr;  // Display*
@@ -39,4 +48,7 @@ class x11_editor_window {
   unsigned long mLastPressTime = 0;
   int mLastPressX = -100, mLastPressY = -100;
   int mPointerX = 0, mPointerY = 0;
+  unsigned long mXEmbedAtom = 0;
+  unsigned long mEmbedder = 0;
+  bool mFocused = false, mActive = false;
 };

@@ -166,6 +166,13 @@ TEST_F(IndicatorsTest, MeterLightsEightyFivePercentAtZeroDecibelsAndRedrawsOnlyO
   EXPECT_EQ(meter->GetLevel(), 100);
   ed.Tick();
   for (int y = 172; y < 270; ++y) EXPECT_EQ(At(x, y), image_pixel(lit, 9, y - 168)) << "row " << y;
+  // The worker writes the level every pass: the same level again is no redraw.
+  meter->SetLevel(1.5);
+  EXPECT_TRUE(ed.Tick().Empty());
+  meter->SetLevel(0);
+  meter->SetLevel(0);
+  EXPECT_EQ(ed.Tick(), IRECT(1219, 168, 1237, 270));
+  EXPECT_TRUE(ed.Tick().Empty());
 }
 
 TEST_F(IndicatorsTest, ResetShowsTheHostRateOnTheLamp) {

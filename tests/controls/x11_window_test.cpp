@@ -128,4 +128,90 @@ TEST_F(x11_editor, ClosingDuringAPressReleasesTheControl) {
   EXPECT_EQ(plug.log, (std::vector<std::string>{"begin 0", "end 0"}));
 }
 
+// An embedder's XEmbed message to the client window.
+void send_xembed(Display* d, Window client, long message, long data1 = 0) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = client;
+  e.xclient.message_type = XInternAtom(d, "_XEMBED", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = CurrentTime;
+  e.xclient.data.l[1] = message;
+  e.xclient.data.l[3] = data1;
+  XSendEvent(d, client, False, NoEventMask, &e);
+  XSync(d, False);
+}
+
+// The XEmbed messages (the client's own name in each message's second word) the parent, as
+// embedder, has received since the last call.
+std::vector<long> xembed_requests(Display* d) {
+  std::vector<long> got;
+  XSync(d, False);
+  const Atom xembed = XInternAtom(d, "_XEMBED", False);
+  XEvent e;
+  while (XCheckTypedEvent(d, ClientMessage, &e))
+    if (e.xclient.message_type == xembed) got.push_back(e.xclient.data.l[1]);
+  return got;
+}
+
+constexpr long kEmbeddedNotify = 0, kWindowActivate = 1, kWindowDeactivate = 2, kRequestFocus = 3, kFocusIn = 4,
+               kFocusOut = 5;
+
+TEST_F(x11_editor, AnXEmbedClientAsksItsEmbedderForTheFocusWhenClickedWithoutIt) {
+  headless_plug plug(2);
+  IGraphics g(&plug, 200, 100);
+  std::vector<std::string> log;
+  g.AttachControl(new recording_control(&plug, &log, "button", IRECT(0, 0, 200, 100), -1));
+  x11_editor_window window(&g);
+  ASSERT_TRUE(window.Open(parent));
+
+  // The property an embedder looks for: version 0, flags 0 (the window maps itself).
+  const Atom info_atom = XInternAtom(display, "_XEMBED_INFO", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(display, window.Window(), info_atom, 0, 2, False, info_atom, &type, &format, &count,
+                               &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(format, 32);
+  ASSERT_EQ(count, 2u);
+  const long* info = reinterpret_cast<const long*>(data);
+  EXPECT_EQ(info[0], 0);
+  EXPECT_EQ(info[1], 0);
+  XFree(data);
+
+  auto click = [&] {
+    const size_t before = log.size();
+    send_button(display, window.Window(), ButtonPress, 20, 30);
+    send_button(display, window.Window(), ButtonRelease, 20, 30);
+    deliver(window, [&] { return log.size() >= before + 2; });
+    return xembed_requests(display);
+  };
+  auto tell = [&](std::initializer_list<long> messages) {
+    for (long m : messages) send_xembed(display, window.Window(), m, m == kEmbeddedNotify ? parent : 0);
+    window.ProcessEvents();
+  };
+  // Not embedded: nobody to ask.
+  EXPECT_TRUE(click().empty());
+  EXPECT_EQ(window.Embedder(), 0u);
+
+  tell({kEmbeddedNotify});
+  EXPECT_EQ(window.Embedder(), parent);
+  EXPECT_EQ(click(), std::vector<long>{kRequestFocus});
+  tell({kWindowActivate, kFocusIn});
+  EXPECT_TRUE(window.IsWindowActive());
+  EXPECT_TRUE(window.HasEmbedderFocus());
+  EXPECT_TRUE(click().empty()) << "the focus is here already";
+  tell({kFocusOut});
+  EXPECT_FALSE(window.HasEmbedderFocus());
+  EXPECT_EQ(click(), std::vector<long>{kRequestFocus});
+  tell({kFocusIn, kWindowDeactivate});
+  EXPECT_FALSE(window.IsWindowActive());
+  EXPECT_EQ(click(), std::vector<long>{kRequestFocus}) << "the embedder's window lost the keys";
+  EXPECT_EQ(log.size(), 10u) << "every click reached the control";
+  window.Close();
+}
+
 }  // namespace

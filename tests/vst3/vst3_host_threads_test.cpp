@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -379,4 +380,81 @@ TEST(Vst3Factory, ReleaseAndGetFromManyThreads) {
     });
   for (auto& t : threads) t.join();
   EXPECT_TRUE(bundle().AcquireFactory());  // a new one, for the tests after this
+}
+
+// A host that works as JUCE-based hosts do: an edit the plug-in reports goes into the host's
+// copy of the values and, in the next block, to the processor; after setState, and on every
+// restart that says the values changed, the host reads them all again.
+TEST_F(Vst3HostContract, AfterSetStateTheHostReadsTheRestoredVelocityPresetAtOnceAndItStays) {
+  Start(plug);
+  process_buffers out(kSample32, 2, 48000);
+  Block(out, {{kGain, 0.77}});  // the velocity map becomes the custom one
+  const double saved_velocity_preset = plug.controller->getParamNormalized(kVelocityPreset);
+  ASSERT_NEAR(saved_velocity_preset, 1.0, 1e-12);  // 7 of 0..7
+  const std::vector<char> saved = LockedState(plug);
+
+  instance fresh;
+  ASSERT_TRUE(Open(fresh));
+  Start(fresh);
+  std::map<ParamID, double> host_values, to_processor;
+  size_t seen = 0;
+  auto read_all = [&] {
+    for (ParamID id = 0; id < 275; ++id) host_values[id] = fresh.controller->getParamNormalized(id);
+  };
+  // The host's side of what the plug-in told it since the last look.
+  auto message_loop = [&] {
+    const std::vector<callback_record> log = handler->Log();
+    bool reread = false;
+    for (; seen < log.size(); ++seen) {
+      const callback_record& r = log[seen];
+      if (r.kind == callback_record::perform) {
+        host_values[r.id] = r.value;
+        to_processor[r.id] = r.value;
+      }
+      reread |= r.kind == callback_record::restart && (r.flags & kParamValuesChanged);
+    }
+    if (reread) read_all();
+  };
+  std::mutex pending;
+  std::atomic<bool> stop{false};
+  std::thread audio([&] {
+    process_buffers o(kSample32, 2, 48000);
+    while (!stop) {
+      IPtr<parameter_changes> c(new parameter_changes, false);
+      {
+        std::lock_guard<std::mutex> g(pending);
+        for (auto [id, v] : to_processor) c->Add(id, v);
+        to_processor.clear();
+      }
+      {
+        std::lock_guard<host_process_lock> g(host_lock);
+        o.Process(fresh.processor, 128, nullptr, c);
+      }
+      o = process_buffers(kSample32, 2, 48000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  auto loop_for = [&](int ms) {
+    for (int t = 0; t < ms / 10; ++t) {
+      {
+        std::lock_guard<std::mutex> g(pending);
+        message_loop();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  loop_for(100);
+  read_all();
+
+  ASSERT_EQ(LockedSetState(fresh, saved, /*component_face=*/true), kResultOk);
+  read_all();  // right after setState
+  EXPECT_NEAR(host_values[kVelocityPreset], saved_velocity_preset, 1e-12);
+  for (ParamID id = 0; id < 275; ++id)
+    EXPECT_NEAR(host_values[id], fresh.controller->plainParamToNormalized(id, plain_at(saved, id)), 1e-12) << id;
+  // ...and the host's message loop brings no other value.
+  loop_for(200);
+  EXPECT_NEAR(host_values[kVelocityPreset], saved_velocity_preset, 1e-12);
+  EXPECT_NEAR(fresh.controller->getParamNormalized(kVelocityPreset), saved_velocity_preset, 1e-12);
+  stop = true;
+  audio.join();
 }
