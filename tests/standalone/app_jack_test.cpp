@@ -57,11 +57,11 @@ class AppJack : public app_test::AppHome {
   }
 
   // Starts the program and waits until its stream plays into the test client and its MIDI
-  // input listens to it.
+  // input listens to it. A sanitizer build on a loaded machine may take a minute to start.
   void StartApp() {
     app = std::make_unique<app_process>(VARNIX_APP_PATH, Environment(server_name), root + "out.txt", root + "err.txt");
     ASSERT_TRUE(app->Started());
-    ASSERT_TRUE(tester->WaitForPort(kAppLeft, 30000)) << Log();
+    ASSERT_TRUE(tester->WaitForPort(kAppLeft, 120000)) << Log();
     ASSERT_TRUE(tester->WaitForAudioConnection(10000)) << Log();
     ASSERT_TRUE(tester->WaitForMidiConnection(10000)) << Log();
   }
@@ -127,7 +127,7 @@ TEST_F(AppJack, FiftyOneSilentCallbacksThenAFadeIn) {
     // 51 silent callbacks are over, so no delay of this process can make it late.
     if (!tester->Queue({0x90, 52, 127})) return "the note could not be queued";
     app = std::make_unique<app_process>(VARNIX_APP_PATH, Environment(server_name), root + "out.txt", root + "err.txt");
-    if (!tester->WaitForMidiConnection(30000)) return "no MIDI connection\n" + Log();
+    if (!tester->WaitForMidiConnection(120000)) return "no MIDI connection\n" + Log();
     if (!tester->WaitForAudioConnection(20000)) return "no audio connection\n" + Log();
     if (!tester->WaitForFrames(70 * kPeriod, 20000)) return "the recording stopped\n" + Log();
     const std::vector<float> left = tester->Left();

@@ -17,13 +17,14 @@ const char* const kFirstStartFile =
 
 class AppStart : public app_test::AppHome {
  protected:
-  // Runs the program until the settings file reads `expect` (bounded), then ends it.
+  // Runs the program until the settings file reads `expect` (bounded generously: a sanitizer
+  // build on a loaded machine starts slowly), then ends it.
   std::string RunUntilSettingsRead(const std::string& expect, std::vector<std::string> env = {}) {
     if (env.empty()) env = Environment("varnix-no-server");
     app_process app(VARNIX_APP_PATH, env, root + "out.txt", root + "err.txt");
     EXPECT_TRUE(app.Started());
     std::string text;
-    for (int i = 0; i < 2000 && app.Running(); ++i) {
+    for (int i = 0; i < 12000 && app.Running(); ++i) {
       text = read_file(SettingsPath());
       if (text == expect) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -111,7 +111,7 @@ class app_process {
   // Whether the program has a handler for the signal (it listens once its loop runs).
   bool Handles(int signal_number);
   // The signal (SIGTERM unless said) once the program handles it, then Wait.
-  int Stop(int timeout_ms = 10000, int signal_number = SIGTERM);
+  int Stop(int timeout_ms = 30000, int signal_number = SIGTERM);
 
  private:
   pid_t pid = -1;

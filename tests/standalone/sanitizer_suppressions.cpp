@@ -1,5 +1,15 @@
-// Sanitizer reports this binary leaves out, all inside fontconfig, which GTK uses for its
-// fonts: the process-wide font cache it never frees, and pango's font-loading thread reading
-// that cache (the library is not built for the thread sanitizer, which cannot see its locks).
+// Sanitizer reports these binaries leave out. Inside fontconfig, which GTK uses for its fonts:
+// the process-wide font cache it never frees, and pango's font-loading thread reading that
+// cache (the library is not built for the thread sanitizer, which cannot see its locks). And
+// the JACK port buffers the test client reads in the same process as the program's stream:
+// the JACK server hands each cycle from one client to the next through its own process,
+// which the thread sanitizer cannot see; the same for libjack's own sockets, which a dying
+// server's client closes on one thread after another used them. The audio library never joins
+// the thread that closes a stream the JACK server ended.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __tsan_default_suppressions() { return "race:libfontconfig.so\n"; }
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libfontconfig.so\n"
+         "race:jack_test_client::Process\n"
+         "race:libjack.so\n"
+         "thread:librtaudio.so\n";
+}
