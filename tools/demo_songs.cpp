@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "IMidiMsg.h"
 #include "demo_song_files.h"
 #include "midifile_song.h"
 
@@ -52,10 +53,11 @@ class song_writer {
   // preset whose wheel spans two semitones each way.
   void bend(double at, double len, double from, double to) {
     constexpr int kSteps = 12;
+    constexpr double kWheelSemitones = 2;
     for (int s = 0; s <= kSteps; ++s) {
-      const double semitones = from + (to - from) * s / kSteps;
-      const int value = std::clamp(static_cast<int>(std::lround(8192 + semitones / 2 * 8191)), 0, 16383);
-      Add(Ms(at + len * s / kSteps), {0xE0, static_cast<uint8_t>(value & 0x7F), static_cast<uint8_t>(value >> 7)});
+      IMidiMsg wheel;
+      wheel.MakePitchWheelMsg((from + (to - from) * s / kSteps) / kWheelSemitones, 0);
+      Add(Ms(at + len * s / kSteps), wheel);
     }
   }
 
@@ -63,14 +65,14 @@ class song_writer {
   demo_song finish(double beats) {
     const auto end = static_cast<uint32_t>(std::lround(Ms(beats)));
     for (entry& e : timed)
-      if ((e.bytes[0] & 0xF0) == 0x80) e.ms = std::min(e.ms, end);
+      if (e.IsRelease()) e.ms = std::min(e.ms, end);
     // Time order; at one time, releases first, then the rest as written.
     std::stable_sort(timed.begin(), timed.end(), [](const entry& a, const entry& b) {
       if (a.ms != b.ms) return a.ms < b.ms;
-      return (a.bytes[0] & 0xF0) == 0x80 && (b.bytes[0] & 0xF0) != 0x80;
+      return a.IsRelease() && !b.IsRelease();
     });
     demo_song song;
-    for (entry& e : timed) song.events.push_back({e.ms, std::move(e.bytes)});
+    for (const entry& e : timed) song.events.push_back({e.ms, {e.msg.mStatus, e.msg.mData1, e.msg.mData2}});
     song.end_ms = end;
     return song;
   }
@@ -78,17 +80,18 @@ class song_writer {
  private:
   struct entry {
     uint32_t ms;
-    std::vector<uint8_t> bytes;
+    IMidiMsg msg;
+    bool IsRelease() const { return msg.StatusMsg() == IMidiMsg::kNoteOff; }
   };
 
   double Ms(double beat) const { return beat * beat_ms; }
-  void Add(double ms, std::vector<uint8_t> bytes) {
-    timed.push_back({static_cast<uint32_t>(std::lround(std::max(0.0, ms))), std::move(bytes)});
-  }
+  void Add(double ms, const IMidiMsg& msg) { timed.push_back({static_cast<uint32_t>(std::lround(std::max(0.0, ms))), msg}); }
   void Note(double on_ms, double off_ms, int k, int velocity) {
-    const auto v = static_cast<uint8_t>(std::clamp(velocity, 1, 127));
-    Add(on_ms, {0x90, static_cast<uint8_t>(k), v});
-    Add(off_ms, {0x80, static_cast<uint8_t>(k), 0});
+    IMidiMsg on, off;
+    on.MakeNoteOnMsg(k, std::clamp(velocity, 1, 127), 0);
+    off.MakeNoteOffMsg(k, 0);
+    Add(on_ms, on);
+    Add(off_ms, off);
   }
 
   double beat_ms;

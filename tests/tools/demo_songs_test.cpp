@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "IMidiMsg.h"
 #include "demo_song_files.h"
 #include "demo_songs.h"
 #include "engine/render_harness.h"
@@ -37,16 +38,18 @@ struct song_note {
   uint32_t on_ms, off_ms;
 };
 
+IMidiMsg message_of(const smf_event& e) { return IMidiMsg(0, e.bytes[0], e.bytes[1], e.bytes[2]); }
+
 // Pairs each note-on with the next note-off of its key; an unpaired one ends at UINT32_MAX.
 std::vector<song_note> notes_of(const demo_song& song) {
   std::vector<song_note> notes;
   for (const smf_event& e : song.events) {
-    const int type = e.bytes[0] & 0xF0;
-    if (type == 0x90 && e.bytes[2] > 0) {
-      notes.push_back({e.bytes[1], e.bytes[2], e.tick, UINT32_MAX});
-    } else if (type == 0x80 || type == 0x90) {
+    const IMidiMsg m = message_of(e);
+    if (m.StatusMsg() == IMidiMsg::kNoteOn && m.Velocity() > 0) {
+      notes.push_back({m.NoteNumber(), m.Velocity(), e.tick, UINT32_MAX});
+    } else if (m.StatusMsg() == IMidiMsg::kNoteOff || m.StatusMsg() == IMidiMsg::kNoteOn) {
       for (song_note& n : notes)
-        if (n.key == e.bytes[1] && n.off_ms == UINT32_MAX) {
+        if (n.key == m.NoteNumber() && n.off_ms == UINT32_MAX) {
           n.off_ms = e.tick;
           break;
         }
@@ -101,13 +104,14 @@ TEST(DemoSongs, NotesTheInstrumentHasWithinTheirPresetsVoices) {
     for (const smf_event& e : song.events) {
       ASSERT_GE(e.tick, last);
       last = e.tick;
-      const int type = e.bytes[0] & 0xF0;
       ASSERT_EQ(e.bytes.size(), 3u);
-      ASSERT_TRUE(type == 0x80 || type == 0x90 || type == 0xE0) << std::hex << type;
-      EXPECT_EQ(e.bytes[0] & 0x0F, 0);
+      const IMidiMsg m = message_of(e);
+      const IMidiMsg::EStatusMsg type = m.StatusMsg();
+      ASSERT_TRUE(type == IMidiMsg::kNoteOff || type == IMidiMsg::kNoteOn || type == IMidiMsg::kPitchWheel) << type;
+      EXPECT_EQ(m.Channel(), 0);
       EXPECT_LT(e.bytes[1], 128);
       EXPECT_LT(e.bytes[2], 128);
-      if (type == 0xE0) bend = e.bytes[1] | e.bytes[2] << 7;
+      if (type == IMidiMsg::kPitchWheel) bend = e.bytes[1] | e.bytes[2] << 7;
     }
     EXPECT_LE(last, song.end_ms);
     // The wheel is back at rest when the song starts again.
@@ -175,7 +179,7 @@ TEST_F(DemoSongsPlayed, EverySongSoundsInEveryBarAtThePitchesItPlays) {
     const demo_song song = make_demo_song(n);
     std::vector<timed_event> events;
     for (const smf_event& e : song.events)
-      events.push_back({frame_of(e.tick), IMidiMsg(0, e.bytes[0], e.bytes[1], e.bytes[2])});
+      events.push_back({frame_of(e.tick), message_of(e)});
     const int64_t frames = frame_of(song.end_ms);
     const std::vector<double> out = render_events(*engine, events, frames, rate);
 
@@ -208,7 +212,7 @@ TEST_F(DemoSongsPlayed, EverySongSoundsInEveryBarAtThePitchesItPlays) {
         return &b != &a && b.on_ms < to && b_end > from;
       });
       const bool bent = std::any_of(song.events.begin(), song.events.end(), [&](const smf_event& e) {
-        return (e.bytes[0] & 0xF0) == 0xE0 && e.tick < to && e.tick + 100 > a.on_ms;
+        return message_of(e).StatusMsg() == IMidiMsg::kPitchWheel && e.tick < to && e.tick + 100 > a.on_ms;
       });
       if (!alone || bent) continue;
       const int64_t first = frame_of(from);
