@@ -1,7 +1,7 @@
 #pragma once
-// "Mute Behavior": the three-position knob at 453,105. Its marks lie in a band right of the
-// knob, so a click on the knob itself acts as a plain knob click; a drag carried into the band
-// jumps to the position of the band's row under the pointer.
+// "Mute Behavior": the three-position knob at 453,105. A click on one of its painted labels
+// (RETRIG, MUTE, SUSTAIN) picks that position, and a drag over the labels moves from one to the
+// next; a click or drag on the dial acts as on a plain knob.
 #include "IvandrilZoneKnobControl.h"
 
 class IvandrilSustainKnobControl : public IvandrilZoneKnobControl {

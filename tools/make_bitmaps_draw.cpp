@@ -480,12 +480,16 @@ void draw_telemetry(Canvas& c, bool full) {
     float cy = (y0 + y1) / 2.0f + 0.5f;
     ring(c, 96, cy, 6, 1.5f, on ? kAmber : kInkDim);
     if (on) disc(c, 96, cy, 3.5f, kAmber);
-    int ty = sub.empty() ? int(cy) - 3 : y0 + 8;
+    // A row too low for two lines carries its explanation beside the title.
+    const bool one_line = y1 - y0 < 30;
+    int ty = one_line ? int(cy) - 3 : y0 + 8;
     text(c, 112, ty, title, on ? kInk : kInkDim, {1, true});
-    if (!sub.empty()) text(c, 112, ty + 14, sub, kInkDim);
+    if (one_line) text(c, 112 + text_width(title, {1, true}) + 12, ty, sub, kInkDim);
+    else text(c, 112, ty + 14, sub, kInkDim);
   };
-  option(290, 314, !full, "BASIC STATISTICS", "");
-  option(328, 370, full, "FULL STATISTICS", "ALSO WHICH CONTROLS AND PRESETS YOU USE");
+  // What each choice sends (the usage record; only the full choice adds the machine facts).
+  option(290, 314, !full, "BASIC STATISTICS", "YOUR SETTINGS, THE PLUG-IN FORMAT AND THE NAME OF YOUR SYSTEM");
+  option(328, 370, full, "FULL STATISTICS", "ALSO YOUR SYSTEM VERSION, AUDIO DEVICES, PROCESSOR, MEMORY AND DISK SIZE");
   button(c, 80, 427, 270, 469, "ACCEPT", true);
 }
 void draw_telemetry_full(Canvas& c, int, int) { draw_telemetry(c, true); }

@@ -1,4 +1,5 @@
-// make-instrument: writes a synthetic instrument data set for the engine.
+// make-instrument: writes a synthetic instrument data set for the engine; with --demo also the
+// demo songs, one per factory preset.
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "demo_songs.h"
 #include "instrument_writer.h"
 
 namespace df = data_format;
@@ -21,6 +23,7 @@ void usage() {
                "                       [--samples N] [--seconds X] [--content ramp|constant|pluck] [--legacy]\n"
                "                       [--only-roles LIST]\n"
                "  --demo           start from the demo instrument (plucked, all frets, about 1.4 GB)\n"
+               "                   and write its demo songs, preset-00.mid to preset-12.mid\n"
                "  --length-scale X with --demo: every record X times as long (0.1 for a quick small copy)\n"
                "  --samples N      samples in every record (clears the demo's own lengths)\n"
                "  --seconds X      the same as a duration at %g Hz\n"
@@ -143,6 +146,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-instrument: %s\n", error.c_str());
     return 1;
   }
+  if (demo && !write_demo_songs(out, &error)) {
+    std::fprintf(stderr, "make-instrument: %s\n", error.c_str());
+    return 1;
+  }
 
   uintmax_t total = 0;
   int files = 0;
@@ -154,8 +161,9 @@ int main(int argc, char** argv) {
   }
   ++files;  // the version marker
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("make-instrument: wrote %d files to %s (%d instrument%s, %d frets, %s%s, %.1f MB in %.1f s)\n", files,
+  std::printf("make-instrument: wrote %d files to %s (%d instrument%s, %d frets, %s%s, %.1f MB in %.1f s)%s\n", files,
               out.c_str(), spec.instruments, spec.instruments == 1 ? "" : "s", spec.frets, content_name(spec.kind),
-              spec.legacy_header ? ", legacy header" : "", static_cast<double>(total) / 1e6, seconds);
+              spec.legacy_header ? ", legacy header" : "", static_cast<double>(total) / 1e6, seconds,
+              demo ? " and the demo songs" : "");
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "IvandrilNeckControl.h"
 #include "IvandrilPolyphonyControl.h"
 #include "IvandrilPresetControl.h"
+#include "IvandrilSustainKnobControl.h"
 #include "Ivandril_QB_HELP_Control.h"
 #include "Ivandril_QB_LOGO_Control.h"
 #include "headless_editor.h"
@@ -91,6 +92,10 @@ TEST_F(EditorLayoutTest, PointsReachTheControlsOnTop) {
       {1188, 200, kVelocityMap9, &typeid(IvandrilEQControl)},
       {982, 200, kVelocityMap0, &typeid(IvandrilEQControl)},
       {865, 231, kVolumeControl, &typeid(IKnobMultiControl)},
+      // The mute-behaviour knob's labels RETRIG, MUTE and SUSTAIN are its own to click.
+      {530, 116, kMuteBehavior, &typeid(IvandrilSustainKnobControl)},
+      {530, 133, kMuteBehavior, &typeid(IvandrilSustainKnobControl)},
+      {530, 150, kMuteBehavior, &typeid(IvandrilSustainKnobControl)},
       {300, 262, kNeckPosition5, &typeid(IvandrilNeckControl)},
       {300, 122, kNeckPosition1, &typeid(IvandrilNeckControl)},
       {200, 45, kUIPreset, &typeid(IvandrilPresetControl)},

@@ -1,9 +1,11 @@
 // The knobs and switches in an editor with the committed bitmaps, bound to a plug-in object:
 // drags, clicks on the marks, resets, the switch to the custom preset on release, and the
 // frames painted for each value.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "IGraphics.h"
 #include "IvandrilBendLastKnobControl.h"
@@ -280,25 +282,68 @@ TEST_F(KnobsTest, DragsOverTheMarksJumpAndDragsElsewhereTurn) {
   editor->Release(60, 296);
   EXPECT_NEAR(Param(kPitchBendLastNotes), 3, 1e-9);
 
-  // The mute-behaviour knob carried into its band at x 788..1000; the mark is taken one step
-  // ahead of the pointer.
+  // The mute-behaviour knob carried from its dial onto its labels (x 508..559); the label is
+  // taken one step ahead of the pointer.
   SetParameter(kMuteBehavior, 0);
-  editor->Press(500, 130);
-  editor->Drag(700, 150);  // still a turn: 20 pixels down at gearing 0.5 turns it to 0
+  editor->Press(480, 130);
+  editor->Drag(480, 150);  // still a turn: 20 pixels down at gearing 0.5 turns it to 0
   EXPECT_DOUBLE_EQ(Param(kMuteBehavior), 0);
   struct step {
     int x, y;
     double behaviour;
   };
-  // 200 to the right lands at 1100 ahead, past the band: no mark.
-  for (const step& s : {step{900, 150, 0}, step{901, 150, 2}, step{901, 170, 0}, step{901, 171, 1}, step{901, 160, 2}}) {
+  // 50 to the right lands at 580 ahead, past the labels: no label.
+  for (const step& s : {step{530, 150, 0}, step{531, 150, 2}, step{531, 128, 0}, step{531, 135, 1},
+                        step{531, 140, 2}}) {
     SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y));
     editor->Drag(s.x, s.y);
     EXPECT_DOUBLE_EQ(Param(kMuteBehavior), s.behaviour);
   }
-  editor->Release(901, 160);
+  editor->Release(531, 140);
   EXPECT_DOUBLE_EQ(Param(kMuteBehavior), 2);
   EXPECT_TRUE(OnCustomPreset());
+}
+
+TEST_F(KnobsTest, AClickOnAPaintedMuteBehaviourLabelPicksIt) {
+  // Where the labels are is read from the committed bitmap: rows of inked pixels right of the
+  // lamps, top to bottom RETRIG, MUTE and SUSTAIN.
+  const IBitmap bitmap = Load(7115, "resources/img/sustain.png", 3);
+  const int frameH = bitmap.H / bitmap.N;
+  struct box {
+    int L = 1 << 30, T = 1 << 30, R = -1, B = -1;
+  };
+  std::vector<box> labels;
+  int last_inked_row = -2;
+  for (int y = 0; y < frameH; ++y) {
+    bool inked = false;
+    for (int x = 62; x < bitmap.W; ++x) {
+      const uint32_t argb = bitmap.mData->pixels[size_t(y) * size_t(bitmap.W) + size_t(x)];
+      if ((argb >> 24) < 128) continue;
+      if (y != last_inked_row + 1 && !inked) labels.emplace_back();
+      inked = true;
+      box& b = labels.back();
+      b.L = std::min(b.L, x), b.R = std::max(b.R, x), b.T = std::min(b.T, y), b.B = std::max(b.B, y);
+    }
+    if (inked) last_inked_row = y;
+  }
+  ASSERT_EQ(labels.size(), 3u);
+
+  const IRECT& knob = *sustainKnob->GetRECT();
+  for (int behaviour = 0; behaviour < 3; ++behaviour) {
+    const box& b = labels[size_t(behaviour)];
+    // The label's middle and two opposite corners, in editor coordinates.
+    const int points[3][2] = {{(b.L + b.R) / 2, (b.T + b.B) / 2}, {b.L, b.T}, {b.R, b.B}};
+    for (const auto& p : points) {
+      const int x = knob.L + p[0], y = knob.T + p[1];
+      SCOPED_TRACE("behaviour " + std::to_string(behaviour) + " at " + std::to_string(x) + "," + std::to_string(y));
+      LeaveCustomPreset();
+      SetParameter(kMuteBehavior, (behaviour + 1) % 3);
+      editor->Click(x, y);
+      EXPECT_DOUBLE_EQ(Param(kMuteBehavior), behaviour);
+      EXPECT_EQ(FrameShown(sustainKnob), 0x800 | behaviour);
+      EXPECT_TRUE(OnCustomPreset());
+    }
+  }
 }
 
 TEST_F(KnobsTest, ASwitchTogglesItsParameterAndShowsItsBitmapOnlyWhileOn) {

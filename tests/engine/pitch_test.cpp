@@ -105,8 +105,9 @@ TEST_F(Pitch, EveryNoteWithinOneCentAtEveryRate) {
   }
 }
 
-TEST_F(Pitch, PhraseForListening) {
-  // A rising figure, a muted chug, a bend and the mod wheel; written to build/ for the ear.
+TEST_F(Pitch, PhraseIsWrittenToAWavWithinFullScale) {
+  // A rising figure, a muted chug, a bend and the mod wheel, written to build/ for the ear;
+  // what is checked here is that it sounds, never clips and lands whole in the file.
   const double rate = 48000;
   auto at = [&](double beat) { return static_cast<int64_t>(beat * 0.25 * rate); };
   std::vector<timed_event> ev;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "playing_engine.h"
 
@@ -173,15 +174,25 @@ TEST(Render, SecondPickupNotLoadedIsNeverRead) {
   instrument_spec spec = ramp_spec(20000);
   spec.roles = instrument_spec::filled(false);
   spec.roles[0] = spec.roles[1] = true;
-  playing_engine p(spec);
-  p.engine->pickup_mix_current = p.engine->pickup_mix_target = 0;  // all pickup B
-  p.engine->pickup_mix_inv = 1;
-  p.NoteOn(40);
-  auto out = p.Render(64);
-  EXPECT_NE(out[10], 0);
-  // The harmonic record is absent too: the mod wheel leaves the note as it is.
-  p.engine->mod_wheel = 1;
-  p.Render(64);
+  auto play = [&](double wheel) {
+    playing_engine p(spec);
+    p.engine->pickup_mix_current = p.engine->pickup_mix_target = 0;  // all pickup B
+    p.engine->pickup_mix_inv = 1;
+    p.NoteOn(40);
+    std::vector<double> out = p.Render(64);
+    EXPECT_NE(out[10], 0);
+    p.engine->mod_wheel = wheel;
+    const std::vector<double> rest = p.Render(1024);
+    EXPECT_NE(rest[1000], 0) << "the note still sounds";
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+  };
+  // The harmonic record is absent too: the mod wheel leaves the note as it is, sample for
+  // sample the render without the wheel.
+  const std::vector<double> plain = play(0), wheel = play(1);
+  ASSERT_EQ(wheel.size(), plain.size());
+  // (The wheel's mix may round the last bit of a sample differently.)
+  for (size_t i = 0; i < plain.size(); ++i) ASSERT_NEAR(wheel[i], plain[i], 1e-12 * std::fabs(plain[i])) << "frame " << i;
 }
 
 TEST(Render, ChannelZeroNotConnectedRendersNothingButStartsNotes) {
