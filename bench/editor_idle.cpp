@@ -1,6 +1,6 @@
 // What an open editor costs its thread while nobody touches it: the bare editor, and the same
-// with the consent panel or the download panel ("data missing") shown, measured one after the
-// other in the same run at the editor's 25 ticks a second. Under a display (xvfb-run) the
+// with the consent panel, the download panel ("data missing") or both (first use) shown,
+// measured one after the other in the same run at the editor's 25 ticks a second. Under a display (xvfb-run) the
 // editor runs in its X11 window and the figures include showing the redrawn pixels; without
 // one it runs headless.
 //
@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
   const figures bare = measure(true, true, seconds, display);
   const figures consent = measure(true, false, seconds, display);
   const figures missing = measure(false, true, seconds, display);
+  const figures first_use = measure(false, false, seconds, display);
   auto line = [&](const char* what, const figures& f) {
     std::printf("%-28s %6.2f %% of a core  %10.0f px/tick  ratio %5.2f\n", what, f.cpu_percent, f.pixels_per_tick,
                 bare.cpu_percent > 0 ? f.cpu_percent / bare.cpu_percent : 0.0);
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
   line("idle editor", bare);
   line("consent panel shown", consent);
   line("download panel shown", missing);
+  line("both (first use)", first_use);
   if (display) XCloseDisplay(display);
   return 0;
 }

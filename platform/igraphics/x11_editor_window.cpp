@@ -56,6 +56,7 @@ bool x11_editor_window::Open(unsigned long parent) {
   XInternAtoms(d, names, 2, False, atoms);
   mXEmbedAtom = atoms[0];
   mDisplay = d;
+  mParent = parent;
   mWindow = XCreateSimpleWindow(d, static_cast<::Window>(parent), 0, 0, static_cast<unsigned>(mGraphics->Width()),
                                 static_cast<unsigned>(mGraphics->Height()), 0, 0, kBareWindow);
   const long info[2] = {kXEmbedVersion, kXEmbedFlags};
@@ -92,7 +93,7 @@ void x11_editor_window::Close() {
   XCloseDisplay(d);
   mDisplay = nullptr;
   mWindow = 0;
-  mEmbedder = 0;
+  mEmbedder = mParent = 0;
   mFocused = mActive = false;
 }
 
@@ -178,7 +179,11 @@ void x11_editor_window::dispatch(void* event) {
 
 void x11_editor_window::xembedMessage(long message, long data1) {
   switch (message) {
-    case kEmbeddedNotify: mEmbedder = static_cast<unsigned long>(data1); break;
+    case kEmbeddedNotify:
+      // The embedder is the window this one lives in: a message to any other window id (one
+      // already gone) would be an X error, which ends a host's process.
+      mEmbedder = (data1 == 0 || static_cast<unsigned long>(data1) == mParent) ? mParent : 0;
+      break;
     case kWindowActivate: mActive = true; break;
     case kWindowDeactivate: mActive = false; break;
     case kFocusIn: mFocused = true; break;

@@ -49,6 +49,7 @@ class x11_editor_window {
   int mLastPressX = -100, mLastPressY = -100;
   int mPointerX = 0, mPointerY = 0;
   unsigned long mXEmbedAtom = 0;
+  unsigned long mParent = 0;
   unsigned long mEmbedder = 0;
   bool mFocused = false, mActive = false;
 };

@@ -29,6 +29,10 @@ tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 index, ParameterInfo& info)
 }
 
 tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue value, String128 string) {
+  // Hosts ask for texts whenever they show values: what changed meanwhile (a velocity preset
+  // that a gain change made custom on the audio thread) reaches them then, not at the editor's
+  // next tick.
+  DeliverHostNotifications();
   IParam* p = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
   if (!p || !string) return kResultFalse;
   vst3_display_text(*p, value, string);

@@ -21,7 +21,8 @@ TEST_F(IdleRedraw, AnIdleEditorRedrawsOnlyWhatChangedWithOrWithoutANoticePanel) 
     bool data, consent;
   };
   for (const idle_case& c : {idle_case{"bare editor", true, true}, idle_case{"consent panel", true, false},
-                             idle_case{"download panel", false, true}}) {
+                             idle_case{"download panel", false, true},
+                             idle_case{"consent over download panel (first use)", false, false}}) {
     SCOPED_TRACE(c.name);
     const std::string data = InstallInstrument(3, 2000);
     if (!c.data) std::filesystem::remove_all(data);

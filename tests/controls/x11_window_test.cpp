@@ -197,6 +197,11 @@ TEST_F(x11_editor, AnXEmbedClientAsksItsEmbedderForTheFocusWhenClickedWithoutIt)
   EXPECT_TRUE(click().empty());
   EXPECT_EQ(window.Embedder(), 0u);
 
+  // An embedder that names a window other than the one this lives in is not believed: a
+  // message to a window that is gone would end the host's process.
+  send_xembed(display, window.Window(), kEmbeddedNotify, static_cast<long>(DefaultRootWindow(display)));
+  window.ProcessEvents();
+  EXPECT_EQ(window.Embedder(), 0u);
   tell({kEmbeddedNotify});
   EXPECT_EQ(window.Embedder(), parent);
   EXPECT_EQ(click(), std::vector<long>{kRequestFocus});

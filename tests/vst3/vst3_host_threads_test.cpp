@@ -237,6 +237,22 @@ TEST_F(Vst3HostContract, AValueTheHostSentIsNeverSentBack) {
   EXPECT_TRUE(velocity_preset_told);
 }
 
+// The host learns of a value the plug-in changed on the audio thread as soon as it shows a
+// value from its user-interface thread, without waiting for an editor's tick.
+TEST_F(Vst3HostContract, AChangeMadeOnTheAudioThreadReachesTheHostWhenItShowsAValue) {
+  Start(plug);
+  process_buffers out(kSample32, 2, 48000);
+  handler->ClearLog();
+  Block(out, {{kGain, 0.6}});  // the velocity preset becomes the custom one, on the audio thread
+  ASSERT_TRUE(handler->Log().empty());
+  String128 text{};
+  ASSERT_EQ(plug.controller->getParamStringByValue(kVelocityPreset, 0.5, text), kResultOk);
+  bool told = false;
+  for (const callback_record& r : handler->Log())
+    if (r.kind == callback_record::perform && r.id == kVelocityPreset) told = std::fabs(r.value - 1.0) < 1e-12;
+  EXPECT_TRUE(told) << "the host still shows the velocity preset from before the gain change";
+}
+
 TEST_F(Vst3HostContract, ARestartDropsTheControllersOfTheNextBlockOnly) {
   Start(plug);
   process_buffers out(kSample32, 2, 48000);
