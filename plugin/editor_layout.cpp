@@ -38,6 +38,7 @@
 #include "IvandrilTextControl.h"
 #include "Ivandril_QB_HELP_Control.h"
 #include "Ivandril_QB_LOGO_Control.h"
+#include "editor_positions.h"
 #include "identity.h"
 #include "midi_cc_page_layout.h"
 #include "notice_panels.h"
@@ -47,12 +48,6 @@
 namespace {
 
 constexpr int kBlackKeyOffsets[12] = {0, 12, 0, 34, 0, 0, 69, 0, 90, 0, 110, 0};
-
-// The velocity-map sliders from "Velocity Map 9" at the right to "Velocity Map 0" at the left.
-constexpr int kVelocitySliderX[10] = {1177, 1154, 1131, 1108, 1085, 1063, 1040, 1018, 995, 972};
-
-// The neck faders from string 5 (bottom) to string 1 (top).
-constexpr int kNeckY[5] = {256, 221, 186, 151, 116};
 
 // The explanation pictures of the help overlay, in the order of its hot spots.
 constexpr std::array<std::pair<int, const char*>, 22> kHelpPictures = {{
@@ -230,8 +225,9 @@ void build_editor(varnix& plug, IGraphics& gui) {
                                                          none, none, none, IFaderControl::kVertical, false, false, 0, 0, 0, 0,
                                                          nullptr, 0, 0, false, true, 0, 0));
   plug.worker.meter_control = attach(gui, new IvandrilMeterControl(&plug, 1219, 168, light_meter, meter_off));
+  // Attached from "Velocity Map 9" at the right to "Velocity Map 0" at the left.
   for (int k = 0; k < 10; ++k) {
-    const int x = kVelocitySliderX[k];
+    const int x = editor_positions::kVelocitySliderX[9 - k];
     plug.velocity_faders[9 - k] =
         attach(gui, new IvandrilEQControl(&plug, engine, x, 163, 119, kVelocityMap9 - k, eq_slider, eq_slider_light,
                                           none, none, none, x + 2, 0, 0, 0, gray_numbers, 0));
@@ -244,8 +240,8 @@ void build_editor(varnix& plug, IGraphics& gui) {
 
   // 39-43: the neck faders, strings 5 to 1.
   for (int k = 0; k < 5; ++k)
-    attach(gui, new IvandrilNeckControl(&plug, engine, 150, kNeckY[k], 300, kNeckPosition5 + k, handle_v,
-                                        handle_vertical, 5 - k, 8.0, 4, true));
+    attach(gui, new IvandrilNeckControl(&plug, engine, 150, editor_positions::kNeckRowY[4 - k], 300,
+                                        kNeckPosition5 + k, handle_v, handle_vertical, 5 - k, 8.0, 4, true));
 
   // 44-46: the preset selectors; the neck one is never attached, yet still hands its index on.
   auto* preset = attach(gui, new IvandrilPresetControl(&plug, engine, 149, 32, kUIPreset, presets_select, presets_drop,
