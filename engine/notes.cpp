@@ -164,30 +164,30 @@ void vandril::ProcessNoteMsg(IMidiMsg* incoming, bool immediate_release) {
     ChoosePickDirection(v);
 
     position_block& b = *s.block;
-    s.records[0] = &b.records[group_base(pickup_a)];
-    s.records[1] = &b.records[group_base(pickup_a) + 1];
-    s.records[6] = &b.records[group_base(pickup_b)];
-    s.records[7] = &b.records[group_base(pickup_b) + 1];
+    s.records[kPickupADown] = &b.records[group_base(pickup_a)];
+    s.records[kPickupAUp] = &b.records[group_base(pickup_a) + 1];
+    s.records[kPickupBDown] = &b.records[group_base(pickup_b)];
+    s.records[kPickupBUp] = &b.records[group_base(pickup_b) + 1];
     int d = damping_force == 100 ? 99 : damping_force;
     v.damp_weight = (d % 25) / 24.0;
     v.damp_weight_inv = 1 - v.damp_weight;
     v.peak_all = v.peak_window = 0;
     v.peak_count = 0;
     if (d >= 75) {
-      s.records[2] = &b.records[16];
-      s.records[4] = &b.records[19];
+      s.records[kDampingFirst] = &b.records[df::kDampHeaviestSlot];
+      s.records[kDampingSecond] = &b.records[df::kDampThirdSlot];
     } else if (d >= 50) {
-      s.records[2] = &b.records[19];
-      s.records[4] = &b.records[18];
+      s.records[kDampingFirst] = &b.records[df::kDampThirdSlot];
+      s.records[kDampingSecond] = &b.records[df::kDampSecondSlot];
     } else if (d >= 25) {
-      s.records[2] = &b.records[18];
-      s.records[4] = &b.records[17];
+      s.records[kDampingFirst] = &b.records[df::kDampSecondSlot];
+      s.records[kDampingSecond] = &b.records[df::kDampLightSlot];
     } else {
-      s.records[2] = &b.records[17];
-      s.records[4] = v.stroke == 0 ? s.records[0] : s.records[1];
+      s.records[kDampingFirst] = &b.records[df::kDampLightSlot];
+      s.records[kDampingSecond] = v.stroke == 0 ? s.records[kPickupADown] : s.records[kPickupAUp];
     }
-    s.records[3] = s.records[5] = nullptr;
-    s.records[18] = &b.records[harmonic_slot(b.string, b.fret)];
+    s.records[kDampingFirst + 1] = s.records[kDampingSecond + 1] = nullptr;
+    s.records[kHarmonicRecord] = &b.records[harmonic_slot(b.string, b.fret)];
 
     if (immediate_release) {
       v.release_delay = 0;

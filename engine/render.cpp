@@ -25,7 +25,7 @@ inline const sample_array* acquire(const sample_record* r) {
 
 // Moves value one step towards target when it is further away than the smoothing tolerance.
 inline void smooth_towards(double& value, double target, double step) {
-  if (std::fabs(value - target) > 0.00001) value += value < target ? step : -step;
+  if (std::fabs(value - target) > kSmoothingTolerance) value += value < target ? step : -step;
 }
 
 inline int round_half_away(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
@@ -42,7 +42,7 @@ inline double taps(const float* r, const int32_t* pos, double c0, double c1, dou
 void vandril::PlanVoice(const engine_voice& v, voice_plan& p) {
   p = voice_plan();
   const note_slot* slot = v.slot;
-  const sample_array* r0 = slot ? acquire(slot->records[0]) : nullptr;
+  const sample_array* r0 = slot ? acquire(slot->records[kPickupADown]) : nullptr;
   if (r0) {
     p.r0 = r0->samples();
     p.r0_count = r0->count;
@@ -50,9 +50,9 @@ void vandril::PlanVoice(const engine_voice& v, voice_plan& p) {
     p.muted = v.muted != 0;
     if (!p.muted) {
       p.readable = true;
-      const sample_array* r1 = acquire(slot->records[1]);
-      const sample_array* r6 = acquire(slot->records[6]);
-      const sample_array* r7 = acquire(slot->records[7]);
+      const sample_array* r1 = acquire(slot->records[kPickupAUp]);
+      const sample_array* r6 = acquire(slot->records[kPickupBDown]);
+      const sample_array* r7 = acquire(slot->records[kPickupBUp]);
       int L = r0->count;
       if (r6) L = std::min(L, r6->count);
       if (r1) L = std::min(L, r1->count);
@@ -72,13 +72,13 @@ void vandril::PlanVoice(const engine_voice& v, voice_plan& p) {
         p.x[0] = {b0, 1 - w};
         p.x[1] = {b1, w};
       }
-      if (const sample_array* r18 = acquire(slot->records[18])) {
+      if (const sample_array* r18 = acquire(slot->records[kHarmonicRecord])) {
         p.h = r18->samples();
         p.h_count = r18->count;
       }
-    } else if (const sample_array* r2 = acquire(slot->records[2])) {
+    } else if (const sample_array* r2 = acquire(slot->records[kDampingFirst])) {
       p.readable = true;
-      const sample_array* r4 = acquire(slot->records[4]);
+      const sample_array* r4 = acquire(slot->records[kDampingSecond]);
       p.two_damping = !v.immediate_release && r4;
       p.m1 = r2->samples();
       p.m1_count = r2->count;
@@ -153,7 +153,7 @@ __attribute__((always_inline)) inline double vandril::VoiceFrame(engine_voice& v
       v.release_factor = p.end_release_factor;
       v.active = false;
     } else {
-      if (std::fabs(m.pickup_current - m.pickup_target) > 0.00001) {
+      if (std::fabs(m.pickup_current - m.pickup_target) > kSmoothingTolerance) {
         smooth_towards(m.pickup_current, m.pickup_target, m.pickup_step);
         m.pickup_inv = 1 - m.pickup_current;
       }
@@ -183,7 +183,7 @@ __attribute__((always_inline)) inline double vandril::VoiceFrame(engine_voice& v
     }
   }
 
-  if (std::fabs(v.harmonic_mix - p.mod_target) > 0.00001) {
+  if (std::fabs(v.harmonic_mix - p.mod_target) > kSmoothingTolerance) {
     smooth_towards(v.harmonic_mix, p.mod_target, m.mod_step);
     v.harmonic_mix_inv = 1 - v.harmonic_mix;
   }
@@ -444,8 +444,8 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
 
     double* left = outputs[0];
     double* right = out1 ? outputs[1] : nullptr;
-    const bool settled = std::fabs(m.pickup_current - m.pickup_target) <= 0.00001 &&
-                         std::fabs(m.volume_current - m.volume_target) <= 0.00001;
+    const bool settled = std::fabs(m.pickup_current - m.pickup_target) <= kSmoothingTolerance &&
+                         std::fabs(m.volume_current - m.volume_target) <= kSmoothingTolerance;
     if (settled) {
       RenderSettled(live, m, left, frames);
     } else {
@@ -468,7 +468,7 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
       double mix = left[i];
       if (ui_animations) block_peak = std::max(block_peak, std::fabs(mix));
       // A sudden stop of every voice ramps down instead of clicking.
-      if (mix != 0 || std::fabs(output_hold) <= 0.00001) {
+      if (mix != 0 || std::fabs(output_hold) <= kSmoothingTolerance) {
         output_hold = mix;
       } else {
         output_hold += output_hold > 0 ? -0.000005 : 0.000005;

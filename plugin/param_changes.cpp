@@ -11,30 +11,6 @@ namespace {
 // Unchanged for a fraction setting stored as 0..1 against a whole-number value.
 bool fraction_unchanged(int v, double stored) { return std::fabs(v - 100 * stored) <= 0.00001; }
 
-// The controller-number parameters that assign a controller to their target.
-int cc_assignment_target(int idx) {
-  switch (idx) {
-    case 81: return 0;
-    case 82: return 1;
-    case 90: return 9;
-    case 92: return 11;
-    case 93: return 12;
-    case 94: return 13;
-    case 95: return 14;
-    case 96: return 15;
-    case 98: return 17;
-    case 99: return 18;
-    case 100: return 19;
-    case 102: return 21;
-    case 113: return 32;
-    case 114: return 33;
-    case 140: return 61;
-    case 141: return 62;
-    case 142: return 65;
-    default: return (idx >= 143 && idx <= 149) ? idx - 143 + 66 : -1;
-  }
-}
-
 }  // namespace
 
 void varnix::SelectDemoSongFor(int preset) {
@@ -111,10 +87,9 @@ void varnix::OnParamChange(int paramIdx) {
     // A restore replays every proxy: that is no controller arriving, and would teach the armed
     // field the first proxy's controller.
     if (!replaying_parameters && midi_page && midi_page->IsPageOpen() && midi_page->HasArmedField())
-      midi_page->ApplyLearnedCC(paramIdx - 155, false);
+      midi_page->ApplyLearnedCC(paramIdx - kLearnProxyOffset, false);
     return;
   }
-  if (paramIdx >= 150) return;
 
   if (paramIdx >= kFirstCCParam) {
     const int target = cc_assignment_target(paramIdx);
