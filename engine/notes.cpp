@@ -65,9 +65,8 @@ void vandril::ProcessNoteMsg(IMidiMsg* incoming, bool immediate_release) {
   const int velocity = msg->mData2;
   const int key = msg->mData1;
   int slot_index = key - df::kFirstMappedNote;
-  const int type = msg->mStatus >> 4;
 
-  if (type == 9 && velocity > 0) {
+  if (msg->StatusMsg() == IMidiMsg::kNoteOn && velocity > 0) {
     if (play_extrapolated) {
       if (key < 40) slot_index = 5;
       if (key > 88) slot_index = 53;

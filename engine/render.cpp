@@ -407,11 +407,16 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
 
   const int k = GetKeyboardNote();
   if (k != last_keyboard_key) {
-    if (last_keyboard_key >= 0) QueueMessage(IMidiMsg(0, 0x80, static_cast<uint8_t>((last_keyboard_key + 36) & 0x7F), 0));
+    IMidiMsg msg;
+    if (last_keyboard_key >= 0) {
+      msg.MakeNoteOffMsg((last_keyboard_key + 36) & 0x7F, 0);
+      QueueMessage(msg);
+    }
     last_keyboard_key = GetKeyboardNote();
-    if (last_keyboard_key >= 0)
-      QueueMessage(IMidiMsg(0, 0x90, static_cast<uint8_t>((last_keyboard_key + 36) & 0x7F),
-                            static_cast<uint8_t>(std::clamp(GetKeyboardVelocity(), 0, 127))));
+    if (last_keyboard_key >= 0) {
+      msg.MakeNoteOnMsg((last_keyboard_key + 36) & 0x7F, GetKeyboardVelocity(), 0);
+      QueueMessage(msg);
+    }
   }
 
   for (;;) {
@@ -422,8 +427,8 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
       critical_section_guard g(worker.lock);
       if (!midi_queue || !midi_queue->TakeDue(frames, msg)) break;
     }
-    const int type = msg.mStatus >> 4;
-    if (type == 8 || type == 9) ProcessNoteMsg(&msg, false);
+    const IMidiMsg::EStatusMsg type = msg.StatusMsg();
+    if (type == IMidiMsg::kNoteOff || type == IMidiMsg::kNoteOn) ProcessNoteMsg(&msg, false);
   }
   {
     critical_section_guard g(worker.lock);

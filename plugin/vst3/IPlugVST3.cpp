@@ -18,12 +18,12 @@ using vst3_text::to_string128;
 
 SpeakerArrangement GetSpeakerArrangementForChannels(int channels) {
   switch (channels) {
-    case 1: return 0x80000;
-    case 2: return 3;
-    case 3: return 259;
-    case 4: return 0xF00000;
-    case 5: return 55;
-    case 6: return 63;
+    case 1: return SpeakerArr::kMono;
+    case 2: return SpeakerArr::kStereo;
+    case 3: return SpeakerArr::k30Music;
+    case 4: return SpeakerArr::kAmbi1stOrderACN;
+    case 5: return SpeakerArr::k50;
+    case 6: return SpeakerArr::k51;
     default: return 0;
   }
 }

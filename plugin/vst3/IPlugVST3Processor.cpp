@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kMaxScratch = 1 << 16;  // frames rendered at once, whatever block size a host claims
 
-int bit_count(SpeakerArrangement arr) {
-  int n = 0;
-  for (; arr; arr &= arr - 1) ++n;
-  return n;
-}
-
 uint8_t controller_byte(double v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v * 127), 0, 127)); }
 
 }  // namespace
@@ -73,14 +67,14 @@ tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int
   try {
     for (int i = 0; i < NInChannels(); ++i) mInConnected[static_cast<size_t>(i)] = false;
     SetOutputChannelConnections(0, NOutChannels(), false);
-    const int ins = (numIns >= 1 && inputs) ? bit_count(inputs[0]) : 0;
-    const int outs = (numOuts >= 1 && outputs) ? bit_count(outputs[0]) : 0;
+    const int ins = (numIns >= 1 && inputs) ? SpeakerArr::getChannelCount(inputs[0]) : 0;
+    const int outs = (numOuts >= 1 && outputs) ? SpeakerArr::getChannelCount(outputs[0]) : 0;
     if (!LegalIO(ins, outs)) return kResultFalse;
     // One output bus and no audio input is all this instrument has.
     if (numOuts != static_cast<int32>(mAudioOutputs.size()) || numIns > 1) return kResultFalse;
     if (!mAudioOutputs.empty()) {
       auto* bus = static_cast<AudioBus*>(mAudioOutputs.at(0).get());
-      if (bit_count(bus->getArrangement()) != outs) {
+      if (SpeakerArr::getChannelCount(bus->getArrangement()) != outs) {
         mAudioOutputs.erase(mAudioOutputs.begin());
         String128 name;
         to_string128("Output", name);
@@ -197,14 +191,16 @@ void IPlugVST3::HandleControllerParameter(ParamID id, double v) {
   IMidiMsg msg;
   if (id == kModWheelId) {
     mModWheelValue = v;
-    msg = IMidiMsg(0, 0xB0, 1, controller_byte(v));
+    msg.MakeControlChangeMsg(1, controller_byte(v), 0);
   } else if (id == kSustainId) {
     mSustainValue = v;
-    msg = IMidiMsg(0, 0xB0, 64, controller_byte(v));
+    msg.MakeControlChangeMsg(64, controller_byte(v), 0);
   } else {
     mPitchBendValue = v;
+    // Truncated, not rounded as the kit's maker does: the bend the engine has always had.
     const int b = std::clamp(8192 + static_cast<int>(v * 8192), 0, 16383);
-    msg = IMidiMsg(0, 0xE0, static_cast<uint8_t>(b & 0x7F), static_cast<uint8_t>(b >> 7), 0);
+    msg = IMidiMsg(0, IMidiMsg::StatusByte(IMidiMsg::kPitchWheel), static_cast<uint8_t>(b & 0x7F),
+                   static_cast<uint8_t>(b >> 7));
   }
   ProcessMidiMsg(&msg);
 }
@@ -222,13 +218,14 @@ void IPlugVST3::HandleEvents(IEventList* events) {
       // The nearest step, and never 0: a soft note must not turn into a note-off.
       const float vel = std::isfinite(on.velocity) ? on.velocity : 0.0f;
       const int velocity = std::clamp(static_cast<int>(std::lround(vel * 127.0)), 1, 127);
-      IMidiMsg msg(offset, static_cast<uint8_t>(0x90 | (on.channel & 0x0F)), static_cast<uint8_t>(on.pitch),
-                   static_cast<uint8_t>(velocity));
+      IMidiMsg msg;
+      msg.MakeNoteOnMsg(on.pitch, velocity, offset, on.channel);
       ProcessMidiMsg(&msg);
     } else if (e.type == Event::kNoteOffEvent) {
       const auto& off = e.noteOff;
       if (off.pitch < 0 || off.pitch > 127) continue;
-      IMidiMsg msg(offset, static_cast<uint8_t>(0x80 | (off.channel & 0x0F)), static_cast<uint8_t>(off.pitch), 0);
+      IMidiMsg msg;
+      msg.MakeNoteOffMsg(off.pitch, offset, off.channel);
       ProcessMidiMsg(&msg);
     }
   }
