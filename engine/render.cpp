@@ -405,20 +405,30 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
   const bool out0 = outputs && outputs[0] && IsOutChannelConnected(0);
   const bool out1 = out0 && outputs[1] && IsOutChannelConnected(1);
 
-  const int k = GetKeyboardNote();
-  if (k != last_keyboard_key) {
-    IMidiMsg msg;
-    if (last_keyboard_key >= 0) {
-      msg.MakeNoteOffMsg((last_keyboard_key + 36) & 0x7F, 0);
-      QueueMessage(msg);
-    }
-    last_keyboard_key = GetKeyboardNote();
-    if (last_keyboard_key >= 0) {
-      msg.MakeNoteOnMsg((last_keyboard_key + 36) & 0x7F, GetKeyboardVelocity(), 0);
-      QueueMessage(msg);
-    }
-  }
+  QueueKeyboardNotes();
+  PlayDueNotes(frames);
+  if (out0) MixVoices(outputs[0], out1 ? outputs[1] : nullptr, frames);
+  if (voices_in_use == 0 && !keys_cleared) ClearHeldKeys();
+  if (ui_animations) ShowLevels();
+}
 
+// The on-screen keyboard's key, when it changed, as a note-off and a note-on.
+void vandril::QueueKeyboardNotes() {
+  const int k = GetKeyboardNote();
+  if (k == last_keyboard_key) return;
+  IMidiMsg msg;
+  if (last_keyboard_key >= 0) {
+    msg.MakeNoteOffMsg((last_keyboard_key + 36) & 0x7F, 0);
+    QueueMessage(msg);
+  }
+  last_keyboard_key = GetKeyboardNote();
+  if (last_keyboard_key >= 0) {
+    msg.MakeNoteOnMsg((last_keyboard_key + 36) & 0x7F, GetKeyboardVelocity(), 0);
+    QueueMessage(msg);
+  }
+}
+
+void vandril::PlayDueNotes(int frames) {
   for (;;) {
     // Taken out in one step, then played unlocked: a message another thread queues meanwhile,
     // even ahead of this one, stays in the queue for the next turn.
@@ -434,97 +444,101 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
     critical_section_guard g(worker.lock);
     if (midi_queue && !midi_queue->Empty()) midi_queue->Flush(frames);
   }
+}
 
-  if (out0) {
-    // Exactly the voices planned here are mixed: one that another thread adds meanwhile (a
-    // pedal retrigger) has no plan for this block and waits for the next.
-    const int live = std::min<int>(voices_in_use, kVoices);
-    // From the plans to the last mixed frame this engine reads sample arrays: no array it
-    // planned with is freed before the window closes.
-    sample_reads.BeginBlock();
-    for (int j = 0; j < live; ++j) PlanVoice(voices[j], plans[j]);
-    // The smoothed engine-wide values live in locals for the block and go back after it.
-    block_smoothing m{pickup_mix_current, pickup_mix_inv, pickup_mix_target, pickup_step,
-                      volume_current,     volume_target,  100 * volume_step,  mod_step, fade_step};
+// Every voice planned at the start of the block into left (and right), then the silent ones leave.
+void vandril::MixVoices(double* left, double* right, int frames) {
+  // Exactly the voices planned here are mixed: one that another thread adds meanwhile (a
+  // pedal retrigger) has no plan for this block and waits for the next.
+  const int live = std::min<int>(voices_in_use, kVoices);
+  // From the plans to the last mixed frame this engine reads sample arrays: no array it
+  // planned with is freed before the window closes.
+  sample_reads.BeginBlock();
+  for (int j = 0; j < live; ++j) PlanVoice(voices[j], plans[j]);
+  // The smoothed engine-wide values live in locals for the block and go back after it.
+  block_smoothing m{pickup_mix_current, pickup_mix_inv, pickup_mix_target, pickup_step,
+                    volume_current,     volume_target,  100 * volume_step,  mod_step, fade_step};
 
-    double* left = outputs[0];
-    double* right = out1 ? outputs[1] : nullptr;
-    const bool settled = std::fabs(m.pickup_current - m.pickup_target) <= kSmoothingTolerance &&
-                         std::fabs(m.volume_current - m.volume_target) <= kSmoothingTolerance;
-    if (settled) {
-      RenderSettled(live, m, left, frames);
-    } else {
-      for (int i = 0; i < frames; ++i) {
-        double mix = 0;
-        for (int j = 0; j < live; ++j) {
-          engine_voice& v = voices[j];
-          if (v.start_delay > 0) {
-            --v.start_delay;
-            if (v.release_delay != 0) --v.release_delay;
-            continue;
-          }
-          mix += VoiceFrame(v, plans[j], m);
-        }
-        left[i] = mix;
-      }
-    }
-    sample_reads.EndBlock();
+  const bool settled = std::fabs(m.pickup_current - m.pickup_target) <= kSmoothingTolerance &&
+                       std::fabs(m.volume_current - m.volume_target) <= kSmoothingTolerance;
+  if (settled) {
+    RenderSettled(live, m, left, frames);
+  } else {
     for (int i = 0; i < frames; ++i) {
-      double mix = left[i];
-      if (ui_animations) block_peak = std::max(block_peak, std::fabs(mix));
-      // A sudden stop of every voice ramps down instead of clicking.
-      if (mix != 0 || std::fabs(output_hold) <= kSmoothingTolerance) {
-        output_hold = mix;
-      } else {
-        output_hold += output_hold > 0 ? -0.000005 : 0.000005;
-        mix = output_hold;
+      double mix = 0;
+      for (int j = 0; j < live; ++j) {
+        engine_voice& v = voices[j];
+        if (v.start_delay > 0) {
+          --v.start_delay;
+          if (v.release_delay != 0) --v.release_delay;
+          continue;
+        }
+        mix += VoiceFrame(v, plans[j], m);
       }
       left[i] = mix;
-      if (right) right[i] = mix;
-    }
-    pickup_mix_current = m.pickup_current;
-    pickup_mix_inv = m.pickup_inv;
-    volume_current = m.volume_current;
-    // The stroke weight in use is that of the last voice mixed.
-    for (int j = live - 1; j >= 0; --j)
-      if (plans[j].readable) {
-        stroke_mix_target = stroke_mix_current = voices[j].stroke;
-        stroke_mix_inv = 1 - voices[j].stroke;
-        break;
-      }
-
-    // Silent voices leave, among those mixed in this block only: a voice added meanwhile was
-    // not mixed yet. Once the voices moved down are mixed ones, the mixed range shrinks with them.
-    int mixed = live;
-    for (int j = 0; j < mixed; ++j) {
-      engine_voice& v = voices[j];
-      if (v.start_delay < 1 && v.release_delay < 1 && v.amplitude < 0.0001 && v.tail_count < 1) {
-        --voices_in_use;
-        voices[j] = voices[voices_in_use];
-        voices[voices_in_use].active = false;
-        mixed = std::min<int>(mixed, voices_in_use);
-      }
     }
   }
+  sample_reads.EndBlock();
+  for (int i = 0; i < frames; ++i) {
+    double mix = left[i];
+    if (ui_animations) block_peak = std::max(block_peak, std::fabs(mix));
+    // A sudden stop of every voice ramps down instead of clicking.
+    if (mix != 0 || std::fabs(output_hold) <= kSmoothingTolerance) {
+      output_hold = mix;
+    } else {
+      output_hold += output_hold > 0 ? -0.000005 : 0.000005;
+      mix = output_hold;
+    }
+    left[i] = mix;
+    if (right) right[i] = mix;
+  }
+  pickup_mix_current = m.pickup_current;
+  pickup_mix_inv = m.pickup_inv;
+  volume_current = m.volume_current;
+  // The stroke weight in use is that of the last voice mixed.
+  for (int j = live - 1; j >= 0; --j)
+    if (plans[j].readable) {
+      stroke_mix_target = stroke_mix_current = voices[j].stroke;
+      stroke_mix_inv = 1 - voices[j].stroke;
+      break;
+    }
+  RemoveSilentVoices(live);
+}
 
-  if (voices_in_use == 0 && !keys_cleared) {
-    keys_cleared = true;
-    held_keys = 0;
-    std::fill(std::begin(key_down), std::end(key_down), false);
-    if (instance)
-      for (note_slot& slot : instance->note_slots) slot.dot_shown = false;
-    if (keyboard_control && dots_control && active_dots_control) {
-      keyboard_control->SetDirty(false);
-      dots_control->MarkForRedraw();
-      active_dots_control->MarkForRedraw();
+void vandril::RemoveSilentVoices(int live) {
+  // Silent voices leave, among those mixed in this block only: a voice added meanwhile was
+  // not mixed yet. Once the voices moved down are mixed ones, the mixed range shrinks with them.
+  int mixed = live;
+  for (int j = 0; j < mixed; ++j) {
+    engine_voice& v = voices[j];
+    if (v.start_delay < 1 && v.release_delay < 1 && v.amplitude < 0.0001 && v.tail_count < 1) {
+      --voices_in_use;
+      voices[j] = voices[voices_in_use];
+      voices[voices_in_use].active = false;
+      mixed = std::min<int>(mixed, voices_in_use);
     }
   }
+}
 
-  if (ui_animations) {
-    worker.target_level = block_peak;
-    std::fill(std::begin(velocity_lights), std::end(velocity_lights), false);
-    for (int j = 0; j < voices_in_use && j < kVoices; ++j)
-      velocity_lights[std::clamp((voices[j].raw_velocity * 9) / 127, 0, 9)] = true;
-    UpdateVelocityLights();
+// Nothing sounds any more: no key is held and no dot lit.
+void vandril::ClearHeldKeys() {
+  keys_cleared = true;
+  held_keys = 0;
+  std::fill(std::begin(key_down), std::end(key_down), false);
+  if (instance)
+    for (note_slot& slot : instance->note_slots) slot.dot_shown = false;
+  if (keyboard_control && dots_control && active_dots_control) {
+    keyboard_control->SetDirty(false);
+    dots_control->MarkForRedraw();
+    active_dots_control->MarkForRedraw();
   }
+}
+
+// The meter's level and the velocity lights of the voices now live.
+void vandril::ShowLevels() {
+  worker.target_level = block_peak;
+  std::fill(std::begin(velocity_lights), std::end(velocity_lights), false);
+  for (int j = 0; j < voices_in_use && j < kVoices; ++j)
+    velocity_lights[std::clamp((voices[j].raw_velocity * 9) / 127, 0, 9)] = true;
+  UpdateVelocityLights();
 }
