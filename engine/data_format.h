@@ -97,6 +97,9 @@ constexpr std::array<int, 5> kMiddleFirstSlots = {0, 20, 36, 52, 68};
 // Slots the string reader looks at, in order, for the first array of a fret.
 constexpr std::array<int, 9> kSeekSlots = {0, 16, 17, 18, 19, 20, 36, 52, 68};
 
+// The damping records of muted notes, from the lightest damping to the heaviest.
+constexpr int kDampLightSlot = 17, kDampSecondSlot = 18, kDampThirdSlot = 19, kDampHeaviestSlot = 16;
+
 // Slots a note can play as its harmonic record, whatever pickups are selected.
 constexpr bool IsHarmonicSlot(int slot) { return slot == 68 || slot == 71 || slot == 74 || slot == 82; }
 

@@ -8,6 +8,18 @@
 
 #include "sample_bank.h"
 
+// What a note-on puts in a note slot's records: the stroke pair of each pickup, the two
+// damping records of a muted note and the harmonic record. The entries between stay null.
+enum chosen_record {
+  kPickupADown = 0,
+  kPickupAUp = 1,
+  kDampingFirst = 2,
+  kDampingSecond = 4,
+  kPickupBDown = 6,
+  kPickupBUp = 7,
+  kHarmonicRecord = 18,
+};
+
 struct note_slot {
   position_block* block = nullptr;   // string and fret that plays the note; null = not playable
   sample_record* records[20] = {};   // recordings chosen by the last note-on

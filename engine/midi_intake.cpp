@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "IPlugBase.h"
+#include "format_kinds.h"
 #include "vandril.h"
 
 void vandril::QueueMessage(const IMidiMsg& msg) {
@@ -17,14 +18,15 @@ void vandril::HandleMidiMsg(IMidiMsg* incoming) {
   IMidiMsg bounded = *incoming;
   bounded.BoundDataBytes();
   const IMidiMsg* msg = &bounded;
-  int type = msg->mStatus >> 4;
-  if (type < 8 || type > 14) type = 0;
-  if (type < 8 || type == 10 || type == 12 || type == 13) return;
+  const IMidiMsg::EStatusMsg type = msg->StatusMsg();
+  if (type != IMidiMsg::kNoteOff && type != IMidiMsg::kNoteOn && type != IMidiMsg::kControlChange &&
+      type != IMidiMsg::kPitchWheel)
+    return;
 
-  if (type == 8 || type == 9) {
+  if (type == IMidiMsg::kNoteOff || type == IMidiMsg::kNoteOn) {
     int key = msg->mData1;
     int velocity = msg->mData2;
-    if (type == 9 && velocity > 0) {
+    if (type == IMidiMsg::kNoteOn && velocity > 0) {
       key_down[key] = true;
       ++held_keys;
       keys_cleared = false;
@@ -37,7 +39,7 @@ void vandril::HandleMidiMsg(IMidiMsg* incoming) {
       }
     }
     if (ui_animations && keyboard_control) keyboard_control->SetDirty(false);
-  } else if (type == 11) {
+  } else if (type == IMidiMsg::kControlChange) {
     int controller = msg->mData1;
     int value = msg->mData2;
     if (controller == 1) {
@@ -55,8 +57,8 @@ void vandril::HandleMidiMsg(IMidiMsg* incoming) {
             engine_voice& old = voices[j];
             if (!old.active || old.muted) continue;
             int vel = old.peak_all != 0 ? static_cast<int>(old.velocity * old.peak_recent / old.peak_all) : 0;
-            IMidiMsg retrigger(old.msg_offset, 0x90, static_cast<uint8_t>(old.note & 0x7F),
-                               static_cast<uint8_t>(std::clamp(vel, 0, 127)));
+            IMidiMsg retrigger;
+            retrigger.MakeNoteOnMsg(old.note & 0x7F, vel, old.msg_offset);
             ProcessNoteMsg(&retrigger, true);
             old.Release(sample_period, release_shape / 100, old.msg_offset);
           }
@@ -83,9 +85,9 @@ void vandril::HandleMidiMsg(IMidiMsg* incoming) {
         }
       }
     }
-  } else if (type == 14) {
+  } else if (type == IMidiMsg::kPitchWheel) {
     double r = ((msg->mData2 - 64) * 128 + msg->mData1) / 8192.0;
-    if (format_kind == 1 && msg->mSource == 0)
+    if (format_kind == varnix_identity::kFormatVST3 && msg->mSource == 0)
       SetPitchBend(r);
     else
       SetPitchBend((r + 1) / 2);

@@ -59,156 +59,168 @@ void vandril::ProcessNoteMsg(IMidiMsg* incoming, bool immediate_release) {
   if (!worker.IsStarted()) worker.Start();
 
   // Bounded here too: the velocity indexes the velocity map.
-  IMidiMsg bounded = *incoming;
-  bounded.BoundDataBytes();
-  const IMidiMsg* msg = &bounded;
-  const int velocity = msg->mData2;
-  const int key = msg->mData1;
-  int slot_index = key - df::kFirstMappedNote;
-  const int type = msg->mStatus >> 4;
-
-  if (type == 9 && velocity > 0) {
-    if (play_extrapolated) {
-      if (key < 40) slot_index = 5;
-      if (key > 88) slot_index = 53;
-    }
-    if (!instance || slot_index < 0 || selected_instrument < 0 || selected_instrument >= df::kMaxInstruments ||
-        slot_index >= assigned_slots[selected_instrument] || slot_index >= 128)
-      return;
-    note_slot& s = instance->note_slots[slot_index];
-    if (!s.block || s.block->records[group_base(pickup_a)].file_offset <= 0) return;
-
-    const int want_muted = cc64_mute ? 1 : 0;
-    for (const engine_voice& v : voices)
-      if (v.note == key && v.active && !v.sustained && v.muted == want_muted) return;
-
-    if (voices_in_use >= polyphony) {
-      for (int j = 0; j < voices_in_use && j < kVoices; ++j) {
-        engine_voice& v = voices[j];
-        if (v.active && v.age < note_counter - polyphony + 2) {
-          v.release_delay = 0;
-          v.release_factor = release_factor_for(v.note, 2 - 2 * release_shape / 100, sample_period);
-          v.active = false;
-          break;
-        }
-      }
-    }
-
-    engine_voice* chosen = nullptr;
-    if (voices_in_use < kVoices) {
-      chosen = &voices[voices_in_use++];
-    } else {
-      for (engine_voice& v : voices)
-        if (!v.active) {
-          chosen = &v;
-          break;
-        }
-      if (!chosen) {
-        chosen = &voices[0];
-        for (engine_voice& v : voices)
-          if (v.age < chosen->age) chosen = &v;
-      }
-    }
-    engine_voice& v = *chosen;
-
-    note_counter = note_counter == INT32_MAX ? 1000 : note_counter + 1;
-    v.age = note_counter;
-    v.start_delay = v.msg_offset = msg->mOffset;
-    v.release_delay = 0;
-    v.harmonic_mix = mod_wheel;
-    v.harmonic_mix_inv = 1 - mod_wheel;
-    v.sustained = false;
-    v.immediate_release = immediate_release;
-    v.active = true;
-    v.frac = 0;
-    v.slot = &s;
-
-    v.detune_cents = detune > 0 ? -static_cast<int>(detune / 3) +
-                                      static_cast<int>((detune / 1.5 + 1) * NextRandom() / 32768.0)
-                                : 0;
-    if (key >= 40 && key <= 88) s.dot_shown = true;
-
-    const int step = (velocity * 9) / 127;
-    const double m = velocity_map[step];
-    v.velocity_gain = m < 0.5 ? 2 * m : 1;
-    const int eff = std::clamp(static_cast<int>(m * 127 + velocity), 1, 127);
-
-    const int string = std::clamp(s.block->string, 0, df::kStrings - 1);
-    if (cc64_mute) {
-      v.amplitude = mute_gain * gain * eff / 127.0;
-      v.muted = 1;
-    } else {
-      v.amplitude = eff / 127.0 * gain * 4 * string_gain[string];
-      v.muted = 0;
-    }
-    v.amplitude *= master_gain;
-
-    v.note = key;
-    v.velocity = eff;
-    v.raw_velocity = velocity;
-    v.release_factor = 1;
-    v.tail_count = static_cast<int32_t>(sample_rate * 0.25);
-
-    int offset = static_cast<int>(attack * start_offset_frames(velocity));
-    if (v.muted) {
-      offset /= 10;
-      if (damping_force < 25) v.amplitude *= 1.5;
-    }
-    v.start_offset = offset;
-    v.fade = offset > 0 ? 0 : 1;
-    std::fill(std::begin(v.pos), std::end(v.pos), offset);
-    std::fill(std::begin(v.hpos), std::end(v.hpos), static_cast<float>(offset));
-
-    if (pickup_a < 1 || pickup_a > 5) pickup_a = 1;
-    if (pickup_b < 1 || pickup_b > 5) pickup_b = 1;
-    ChoosePickDirection(v);
-
-    position_block& b = *s.block;
-    s.records[0] = &b.records[group_base(pickup_a)];
-    s.records[1] = &b.records[group_base(pickup_a) + 1];
-    s.records[6] = &b.records[group_base(pickup_b)];
-    s.records[7] = &b.records[group_base(pickup_b) + 1];
-    int d = damping_force == 100 ? 99 : damping_force;
-    v.damp_weight = (d % 25) / 24.0;
-    v.damp_weight_inv = 1 - v.damp_weight;
-    v.peak_all = v.peak_window = 0;
-    v.peak_count = 0;
-    if (d >= 75) {
-      s.records[2] = &b.records[16];
-      s.records[4] = &b.records[19];
-    } else if (d >= 50) {
-      s.records[2] = &b.records[19];
-      s.records[4] = &b.records[18];
-    } else if (d >= 25) {
-      s.records[2] = &b.records[18];
-      s.records[4] = &b.records[17];
-    } else {
-      s.records[2] = &b.records[17];
-      s.records[4] = v.stroke == 0 ? s.records[0] : s.records[1];
-    }
-    s.records[3] = s.records[5] = nullptr;
-    s.records[18] = &b.records[harmonic_slot(b.string, b.fret)];
-
-    if (immediate_release) {
-      v.release_delay = 0;
-      v.release_factor = release_factor_for(v.note, 0.6, sample_period);
-      v.active = false;
-    }
+  IMidiMsg msg = *incoming;
+  msg.BoundDataBytes();
+  if (msg.StatusMsg() == IMidiMsg::kNoteOn && msg.mData2 > 0) {
+    if (!StartNote(msg, immediate_release)) return;
   } else {
-    if (instance && slot_index >= 0 && selected_instrument >= 0 && selected_instrument < df::kMaxInstruments &&
-        slot_index < assigned_slots[selected_instrument] && slot_index < 128)
-      instance->note_slots[slot_index].dot_shown = false;
-    engine_voice* oldest = nullptr;
-    for (engine_voice& v : voices)
-      if (v.note == key && v.active && !v.sustained && (!oldest || v.age < oldest->age)) oldest = &v;
-    if (oldest) {
-      if (sustain_held)
-        oldest->sustained = true;
-      else
-        oldest->Release(sample_period, oldest->muted ? 0.5 : release_shape / 100, msg->mOffset);
-    }
+    EndNote(msg);
   }
   if (ui_animations) RedrawActiveDots();
+}
+
+note_slot* vandril::PlayableSlot(int slot_index) {
+  if (!instance || slot_index < 0 || selected_instrument < 0 || selected_instrument >= df::kMaxInstruments ||
+      slot_index >= assigned_slots[selected_instrument] || slot_index >= 128)
+    return nullptr;
+  return &instance->note_slots[slot_index];
+}
+
+engine_voice& vandril::TakeVoice() {
+  if (voices_in_use >= polyphony) {
+    for (int j = 0; j < voices_in_use && j < kVoices; ++j) {
+      engine_voice& v = voices[j];
+      if (v.active && v.age < note_counter - polyphony + 2) {
+        v.release_delay = 0;
+        v.release_factor = release_factor_for(v.note, 2 - 2 * release_shape / 100, sample_period);
+        v.active = false;
+        break;
+      }
+    }
+  }
+
+  if (voices_in_use < kVoices) return voices[voices_in_use++];
+  for (engine_voice& v : voices)
+    if (!v.active) return v;
+  engine_voice* oldest = &voices[0];
+  for (engine_voice& v : voices)
+    if (v.age < oldest->age) oldest = &v;
+  return *oldest;
+}
+
+bool vandril::StartNote(const IMidiMsg& msg, bool immediate_release) {
+  const int velocity = msg.mData2;
+  const int key = msg.mData1;
+  int slot_index = key - df::kFirstMappedNote;
+  if (play_extrapolated) {
+    if (key < 40) slot_index = 5;
+    if (key > 88) slot_index = 53;
+  }
+  note_slot* playable = PlayableSlot(slot_index);
+  if (!playable || !playable->block || playable->block->records[group_base(pickup_a)].file_offset <= 0) return false;
+  note_slot& s = *playable;
+
+  const int want_muted = cc64_mute ? 1 : 0;
+  for (const engine_voice& v : voices)
+    if (v.note == key && v.active && !v.sustained && v.muted == want_muted) return false;
+
+  engine_voice& v = TakeVoice();
+  note_counter = note_counter == INT32_MAX ? 1000 : note_counter + 1;
+  v.age = note_counter;
+  v.start_delay = v.msg_offset = msg.mOffset;
+  v.release_delay = 0;
+  v.harmonic_mix = mod_wheel;
+  v.harmonic_mix_inv = 1 - mod_wheel;
+  v.sustained = false;
+  v.immediate_release = immediate_release;
+  v.active = true;
+  v.frac = 0;
+  v.slot = &s;
+
+  v.detune_cents = detune > 0 ? -static_cast<int>(detune / 3) +
+                                    static_cast<int>((detune / 1.5 + 1) * NextRandom() / 32768.0)
+                              : 0;
+  if (key >= 40 && key <= 88) s.dot_shown = true;
+
+  SetNoteLevel(v, velocity, s.block->string);
+  v.note = key;
+  v.raw_velocity = velocity;
+  v.release_factor = 1;
+  v.tail_count = static_cast<int32_t>(sample_rate * 0.25);
+  SetStartOffset(v, velocity);
+
+  if (pickup_a < 1 || pickup_a > 5) pickup_a = 1;
+  if (pickup_b < 1 || pickup_b > 5) pickup_b = 1;
+  ChoosePickDirection(v);
+  ChooseRecords(v, s);
+
+  if (immediate_release) {
+    v.release_delay = 0;
+    v.release_factor = release_factor_for(v.note, 0.6, sample_period);
+    v.active = false;
+  }
+  return true;
+}
+
+void vandril::SetNoteLevel(engine_voice& v, int velocity, int block_string) {
+  const int step = (velocity * 9) / 127;
+  const double m = velocity_map[step];
+  v.velocity_gain = m < 0.5 ? 2 * m : 1;
+  const int eff = std::clamp(static_cast<int>(m * 127 + velocity), 1, 127);
+
+  const int string = std::clamp(block_string, 0, df::kStrings - 1);
+  if (cc64_mute) {
+    v.amplitude = mute_gain * gain * eff / 127.0;
+    v.muted = 1;
+  } else {
+    v.amplitude = eff / 127.0 * gain * 4 * string_gain[string];
+    v.muted = 0;
+  }
+  v.amplitude *= master_gain;
+  v.velocity = eff;
+}
+
+void vandril::SetStartOffset(engine_voice& v, int velocity) {
+  int offset = static_cast<int>(attack * start_offset_frames(velocity));
+  if (v.muted) {
+    offset /= 10;
+    if (damping_force < 25) v.amplitude *= 1.5;
+  }
+  v.start_offset = offset;
+  v.fade = offset > 0 ? 0 : 1;
+  std::fill(std::begin(v.pos), std::end(v.pos), offset);
+  std::fill(std::begin(v.hpos), std::end(v.hpos), static_cast<float>(offset));
+}
+
+void vandril::ChooseRecords(engine_voice& v, note_slot& s) {
+  position_block& b = *s.block;
+  s.records[kPickupADown] = &b.records[group_base(pickup_a)];
+  s.records[kPickupAUp] = &b.records[group_base(pickup_a) + 1];
+  s.records[kPickupBDown] = &b.records[group_base(pickup_b)];
+  s.records[kPickupBUp] = &b.records[group_base(pickup_b) + 1];
+  int d = damping_force == 100 ? 99 : damping_force;
+  v.damp_weight = (d % 25) / 24.0;
+  v.damp_weight_inv = 1 - v.damp_weight;
+  v.peak_all = v.peak_window = 0;
+  v.peak_count = 0;
+  if (d >= 75) {
+    s.records[kDampingFirst] = &b.records[df::kDampHeaviestSlot];
+    s.records[kDampingSecond] = &b.records[df::kDampThirdSlot];
+  } else if (d >= 50) {
+    s.records[kDampingFirst] = &b.records[df::kDampThirdSlot];
+    s.records[kDampingSecond] = &b.records[df::kDampSecondSlot];
+  } else if (d >= 25) {
+    s.records[kDampingFirst] = &b.records[df::kDampSecondSlot];
+    s.records[kDampingSecond] = &b.records[df::kDampLightSlot];
+  } else {
+    s.records[kDampingFirst] = &b.records[df::kDampLightSlot];
+    s.records[kDampingSecond] = v.stroke == 0 ? s.records[kPickupADown] : s.records[kPickupAUp];
+  }
+  s.records[kDampingFirst + 1] = s.records[kDampingSecond + 1] = nullptr;
+  s.records[kHarmonicRecord] = &b.records[harmonic_slot(b.string, b.fret)];
+}
+
+void vandril::EndNote(const IMidiMsg& msg) {
+  const int key = msg.mData1;
+  if (note_slot* s = PlayableSlot(key - df::kFirstMappedNote)) s->dot_shown = false;
+  engine_voice* oldest = nullptr;
+  for (engine_voice& v : voices)
+    if (v.note == key && v.active && !v.sustained && (!oldest || v.age < oldest->age)) oldest = &v;
+  if (!oldest) return;
+  if (sustain_held)
+    oldest->sustained = true;
+  else
+    oldest->Release(sample_period, oldest->muted ? 0.5 : release_shape / 100, msg.mOffset);
 }
 
 void vandril::ChoosePickDirection(engine_voice& voice) {

@@ -25,7 +25,7 @@ inline const sample_array* acquire(const sample_record* r) {
 
 // Moves value one step towards target when it is further away than the smoothing tolerance.
 inline void smooth_towards(double& value, double target, double step) {
-  if (std::fabs(value - target) > 0.00001) value += value < target ? step : -step;
+  if (std::fabs(value - target) > kSmoothingTolerance) value += value < target ? step : -step;
 }
 
 inline int round_half_away(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
@@ -42,7 +42,7 @@ inline double taps(const float* r, const int32_t* pos, double c0, double c1, dou
 void vandril::PlanVoice(const engine_voice& v, voice_plan& p) {
   p = voice_plan();
   const note_slot* slot = v.slot;
-  const sample_array* r0 = slot ? acquire(slot->records[0]) : nullptr;
+  const sample_array* r0 = slot ? acquire(slot->records[kPickupADown]) : nullptr;
   if (r0) {
     p.r0 = r0->samples();
     p.r0_count = r0->count;
@@ -50,9 +50,9 @@ void vandril::PlanVoice(const engine_voice& v, voice_plan& p) {
     p.muted = v.muted != 0;
     if (!p.muted) {
       p.readable = true;
-      const sample_array* r1 = acquire(slot->records[1]);
-      const sample_array* r6 = acquire(slot->records[6]);
-      const sample_array* r7 = acquire(slot->records[7]);
+      const sample_array* r1 = acquire(slot->records[kPickupAUp]);
+      const sample_array* r6 = acquire(slot->records[kPickupBDown]);
+      const sample_array* r7 = acquire(slot->records[kPickupBUp]);
       int L = r0->count;
       if (r6) L = std::min(L, r6->count);
       if (r1) L = std::min(L, r1->count);
@@ -72,13 +72,13 @@ void vandril::PlanVoice(const engine_voice& v, voice_plan& p) {
         p.x[0] = {b0, 1 - w};
         p.x[1] = {b1, w};
       }
-      if (const sample_array* r18 = acquire(slot->records[18])) {
+      if (const sample_array* r18 = acquire(slot->records[kHarmonicRecord])) {
         p.h = r18->samples();
         p.h_count = r18->count;
       }
-    } else if (const sample_array* r2 = acquire(slot->records[2])) {
+    } else if (const sample_array* r2 = acquire(slot->records[kDampingFirst])) {
       p.readable = true;
-      const sample_array* r4 = acquire(slot->records[4]);
+      const sample_array* r4 = acquire(slot->records[kDampingSecond]);
       p.two_damping = !v.immediate_release && r4;
       p.m1 = r2->samples();
       p.m1_count = r2->count;
@@ -153,7 +153,7 @@ __attribute__((always_inline)) inline double vandril::VoiceFrame(engine_voice& v
       v.release_factor = p.end_release_factor;
       v.active = false;
     } else {
-      if (std::fabs(m.pickup_current - m.pickup_target) > 0.00001) {
+      if (std::fabs(m.pickup_current - m.pickup_target) > kSmoothingTolerance) {
         smooth_towards(m.pickup_current, m.pickup_target, m.pickup_step);
         m.pickup_inv = 1 - m.pickup_current;
       }
@@ -183,7 +183,7 @@ __attribute__((always_inline)) inline double vandril::VoiceFrame(engine_voice& v
     }
   }
 
-  if (std::fabs(v.harmonic_mix - p.mod_target) > 0.00001) {
+  if (std::fabs(v.harmonic_mix - p.mod_target) > kSmoothingTolerance) {
     smooth_towards(v.harmonic_mix, p.mod_target, m.mod_step);
     v.harmonic_mix_inv = 1 - v.harmonic_mix;
   }
@@ -405,15 +405,30 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
   const bool out0 = outputs && outputs[0] && IsOutChannelConnected(0);
   const bool out1 = out0 && outputs[1] && IsOutChannelConnected(1);
 
-  const int k = GetKeyboardNote();
-  if (k != last_keyboard_key) {
-    if (last_keyboard_key >= 0) QueueMessage(IMidiMsg(0, 0x80, static_cast<uint8_t>((last_keyboard_key + 36) & 0x7F), 0));
-    last_keyboard_key = GetKeyboardNote();
-    if (last_keyboard_key >= 0)
-      QueueMessage(IMidiMsg(0, 0x90, static_cast<uint8_t>((last_keyboard_key + 36) & 0x7F),
-                            static_cast<uint8_t>(std::clamp(GetKeyboardVelocity(), 0, 127))));
-  }
+  QueueKeyboardNotes();
+  PlayDueNotes(frames);
+  if (out0) MixVoices(outputs[0], out1 ? outputs[1] : nullptr, frames);
+  if (voices_in_use == 0 && !keys_cleared) ClearHeldKeys();
+  if (ui_animations) ShowLevels();
+}
 
+// The on-screen keyboard's key, when it changed, as a note-off and a note-on.
+void vandril::QueueKeyboardNotes() {
+  const int k = GetKeyboardNote();
+  if (k == last_keyboard_key) return;
+  IMidiMsg msg;
+  if (last_keyboard_key >= 0) {
+    msg.MakeNoteOffMsg((last_keyboard_key + 36) & 0x7F, 0);
+    QueueMessage(msg);
+  }
+  last_keyboard_key = GetKeyboardNote();
+  if (last_keyboard_key >= 0) {
+    msg.MakeNoteOnMsg((last_keyboard_key + 36) & 0x7F, GetKeyboardVelocity(), 0);
+    QueueMessage(msg);
+  }
+}
+
+void vandril::PlayDueNotes(int frames) {
   for (;;) {
     // Taken out in one step, then played unlocked: a message another thread queues meanwhile,
     // even ahead of this one, stays in the queue for the next turn.
@@ -422,104 +437,108 @@ void vandril::RenderBlock(double** inputs, double** outputs, int frames) {
       critical_section_guard g(worker.lock);
       if (!midi_queue || !midi_queue->TakeDue(frames, msg)) break;
     }
-    const int type = msg.mStatus >> 4;
-    if (type == 8 || type == 9) ProcessNoteMsg(&msg, false);
+    const IMidiMsg::EStatusMsg type = msg.StatusMsg();
+    if (type == IMidiMsg::kNoteOff || type == IMidiMsg::kNoteOn) ProcessNoteMsg(&msg, false);
   }
   {
     critical_section_guard g(worker.lock);
     if (midi_queue && !midi_queue->Empty()) midi_queue->Flush(frames);
   }
+}
 
-  if (out0) {
-    // Exactly the voices planned here are mixed: one that another thread adds meanwhile (a
-    // pedal retrigger) has no plan for this block and waits for the next.
-    const int live = std::min<int>(voices_in_use, kVoices);
-    // From the plans to the last mixed frame this engine reads sample arrays: no array it
-    // planned with is freed before the window closes.
-    sample_reads.BeginBlock();
-    for (int j = 0; j < live; ++j) PlanVoice(voices[j], plans[j]);
-    // The smoothed engine-wide values live in locals for the block and go back after it.
-    block_smoothing m{pickup_mix_current, pickup_mix_inv, pickup_mix_target, pickup_step,
-                      volume_current,     volume_target,  100 * volume_step,  mod_step, fade_step};
+// Every voice planned at the start of the block into left (and right), then the silent ones leave.
+void vandril::MixVoices(double* left, double* right, int frames) {
+  // Exactly the voices planned here are mixed: one that another thread adds meanwhile (a
+  // pedal retrigger) has no plan for this block and waits for the next.
+  const int live = std::min<int>(voices_in_use, kVoices);
+  // From the plans to the last mixed frame this engine reads sample arrays: no array it
+  // planned with is freed before the window closes.
+  sample_reads.BeginBlock();
+  for (int j = 0; j < live; ++j) PlanVoice(voices[j], plans[j]);
+  // The smoothed engine-wide values live in locals for the block and go back after it.
+  block_smoothing m{pickup_mix_current, pickup_mix_inv, pickup_mix_target, pickup_step,
+                    volume_current,     volume_target,  100 * volume_step,  mod_step, fade_step};
 
-    double* left = outputs[0];
-    double* right = out1 ? outputs[1] : nullptr;
-    const bool settled = std::fabs(m.pickup_current - m.pickup_target) <= 0.00001 &&
-                         std::fabs(m.volume_current - m.volume_target) <= 0.00001;
-    if (settled) {
-      RenderSettled(live, m, left, frames);
-    } else {
-      for (int i = 0; i < frames; ++i) {
-        double mix = 0;
-        for (int j = 0; j < live; ++j) {
-          engine_voice& v = voices[j];
-          if (v.start_delay > 0) {
-            --v.start_delay;
-            if (v.release_delay != 0) --v.release_delay;
-            continue;
-          }
-          mix += VoiceFrame(v, plans[j], m);
-        }
-        left[i] = mix;
-      }
-    }
-    sample_reads.EndBlock();
+  const bool settled = std::fabs(m.pickup_current - m.pickup_target) <= kSmoothingTolerance &&
+                       std::fabs(m.volume_current - m.volume_target) <= kSmoothingTolerance;
+  if (settled) {
+    RenderSettled(live, m, left, frames);
+  } else {
     for (int i = 0; i < frames; ++i) {
-      double mix = left[i];
-      if (ui_animations) block_peak = std::max(block_peak, std::fabs(mix));
-      // A sudden stop of every voice ramps down instead of clicking.
-      if (mix != 0 || std::fabs(output_hold) <= 0.00001) {
-        output_hold = mix;
-      } else {
-        output_hold += output_hold > 0 ? -0.000005 : 0.000005;
-        mix = output_hold;
+      double mix = 0;
+      for (int j = 0; j < live; ++j) {
+        engine_voice& v = voices[j];
+        if (v.start_delay > 0) {
+          --v.start_delay;
+          if (v.release_delay != 0) --v.release_delay;
+          continue;
+        }
+        mix += VoiceFrame(v, plans[j], m);
       }
       left[i] = mix;
-      if (right) right[i] = mix;
-    }
-    pickup_mix_current = m.pickup_current;
-    pickup_mix_inv = m.pickup_inv;
-    volume_current = m.volume_current;
-    // The stroke weight in use is that of the last voice mixed.
-    for (int j = live - 1; j >= 0; --j)
-      if (plans[j].readable) {
-        stroke_mix_target = stroke_mix_current = voices[j].stroke;
-        stroke_mix_inv = 1 - voices[j].stroke;
-        break;
-      }
-
-    // Silent voices leave, among those mixed in this block only: a voice added meanwhile was
-    // not mixed yet. Once the voices moved down are mixed ones, the mixed range shrinks with them.
-    int mixed = live;
-    for (int j = 0; j < mixed; ++j) {
-      engine_voice& v = voices[j];
-      if (v.start_delay < 1 && v.release_delay < 1 && v.amplitude < 0.0001 && v.tail_count < 1) {
-        --voices_in_use;
-        voices[j] = voices[voices_in_use];
-        voices[voices_in_use].active = false;
-        mixed = std::min<int>(mixed, voices_in_use);
-      }
     }
   }
+  sample_reads.EndBlock();
+  for (int i = 0; i < frames; ++i) {
+    double mix = left[i];
+    if (ui_animations) block_peak = std::max(block_peak, std::fabs(mix));
+    // A sudden stop of every voice ramps down instead of clicking.
+    if (mix != 0 || std::fabs(output_hold) <= kSmoothingTolerance) {
+      output_hold = mix;
+    } else {
+      output_hold += output_hold > 0 ? -0.000005 : 0.000005;
+      mix = output_hold;
+    }
+    left[i] = mix;
+    if (right) right[i] = mix;
+  }
+  pickup_mix_current = m.pickup_current;
+  pickup_mix_inv = m.pickup_inv;
+  volume_current = m.volume_current;
+  // The stroke weight in use is that of the last voice mixed.
+  for (int j = live - 1; j >= 0; --j)
+    if (plans[j].readable) {
+      stroke_mix_target = stroke_mix_current = voices[j].stroke;
+      stroke_mix_inv = 1 - voices[j].stroke;
+      break;
+    }
+  RemoveSilentVoices(live);
+}
 
-  if (voices_in_use == 0 && !keys_cleared) {
-    keys_cleared = true;
-    held_keys = 0;
-    std::fill(std::begin(key_down), std::end(key_down), false);
-    if (instance)
-      for (note_slot& slot : instance->note_slots) slot.dot_shown = false;
-    if (keyboard_control && dots_control && active_dots_control) {
-      keyboard_control->SetDirty(false);
-      dots_control->MarkForRedraw();
-      active_dots_control->MarkForRedraw();
+void vandril::RemoveSilentVoices(int live) {
+  // Silent voices leave, among those mixed in this block only: a voice added meanwhile was
+  // not mixed yet. Once the voices moved down are mixed ones, the mixed range shrinks with them.
+  int mixed = live;
+  for (int j = 0; j < mixed; ++j) {
+    engine_voice& v = voices[j];
+    if (v.start_delay < 1 && v.release_delay < 1 && v.amplitude < 0.0001 && v.tail_count < 1) {
+      --voices_in_use;
+      voices[j] = voices[voices_in_use];
+      voices[voices_in_use].active = false;
+      mixed = std::min<int>(mixed, voices_in_use);
     }
   }
+}
 
-  if (ui_animations) {
-    worker.target_level = block_peak;
-    std::fill(std::begin(velocity_lights), std::end(velocity_lights), false);
-    for (int j = 0; j < voices_in_use && j < kVoices; ++j)
-      velocity_lights[std::clamp((voices[j].raw_velocity * 9) / 127, 0, 9)] = true;
-    UpdateVelocityLights();
+// Nothing sounds any more: no key is held and no dot lit.
+void vandril::ClearHeldKeys() {
+  keys_cleared = true;
+  held_keys = 0;
+  std::fill(std::begin(key_down), std::end(key_down), false);
+  if (instance)
+    for (note_slot& slot : instance->note_slots) slot.dot_shown = false;
+  if (keyboard_control && dots_control && active_dots_control) {
+    keyboard_control->SetDirty(false);
+    dots_control->MarkForRedraw();
+    active_dots_control->MarkForRedraw();
   }
+}
+
+// The meter's level and the velocity lights of the voices now live.
+void vandril::ShowLevels() {
+  worker.target_level = block_peak;
+  std::fill(std::begin(velocity_lights), std::end(velocity_lights), false);
+  for (int j = 0; j < voices_in_use && j < kVoices; ++j)
+    velocity_lights[std::clamp((voices[j].raw_velocity * 9) / 127, 0, 9)] = true;
+  UpdateVelocityLights();
 }

@@ -231,6 +231,21 @@ class vandril : public vandrilHTTP,
   void QueueMessage(const IMidiMsg& msg);
   int NextRandom();
   int32_t ReadClock();
+  // The stages of ProcessNoteMsg. A note-on starts a voice (false when the note is not played),
+  // any other note message ends the oldest held voice of its key.
+  bool StartNote(const IMidiMsg& msg, bool immediate_release);
+  void EndNote(const IMidiMsg& msg);
+  // The note slot at this index of the selected instrument's note map; null when none is assigned.
+  note_slot* PlayableSlot(int slot_index);
+  // The voice a new note takes: a free one, else one not held, else the oldest; over the
+  // polyphony, the oldest held note is released first.
+  engine_voice& TakeVoice();
+  // Level and effective velocity from the velocity map, the pedal's mute and the string.
+  void SetNoteLevel(engine_voice& v, int velocity, int block_string);
+  // Where in the recording the note starts, by velocity and attack.
+  void SetStartOffset(engine_voice& v, int velocity);
+  // The recordings of the two pickups' stroke pairs, the damping and the harmonic.
+  void ChooseRecords(engine_voice& v, note_slot& s);
   struct voice_plan;
   struct block_smoothing;
   void PlanVoice(const engine_voice& v, voice_plan& plan);
@@ -244,6 +259,13 @@ class vandril : public vandrilHTTP,
   static void FinishRun(engine_voice& v, const run_lane& lane, int frames);
   // The settled block: each voice through the whole block, steady ones in runs.
   void RenderSettled(int live, block_smoothing& smoothing, double* left, int frames);
+  // The stages of RenderBlock, in their order.
+  void QueueKeyboardNotes();
+  void PlayDueNotes(int frames);
+  void MixVoices(double* left, double* right, int frames);
+  void RemoveSilentVoices(int live);
+  void ClearHeldKeys();
+  void ShowLevels();
   std::unique_ptr<voice_plan[]> plans;
   uint32_t rand_seed = 1;
   // The live record set changed to empty: free the bank so the next engine reads it again.

@@ -41,7 +41,7 @@ inline void step_lanes(run_lane* lanes, int n, lane_frames* f) {
     for (int l = 0; l < kLanes; ++l) {
       lane_frames& o = f[l];
       if (MIX) {
-        if (__builtin_fabs(hm[l] - target[l]) > 0.00001) hm[l] += hm[l] < target[l] ? mstep[l] : -mstep[l];
+        if (__builtin_fabs(hm[l] - target[l]) > kSmoothingTolerance) hm[l] += hm[l] < target[l] ? mstep[l] : -mstep[l];
         o.mix[i] = hm[l];
       }
       o.frac[i] = frac[l];
@@ -94,7 +94,7 @@ inline void step_chunk(run_lane* lanes, int n, lane_frames* f) {
   for (int l = 0; l < kLanes; ++l) {
     const run_lane& v = lanes[l];
     // The wheel mix is constant through the chunk unless it moves from its first frame.
-    const bool moving = __builtin_fabs(v.harmonic_mix - v.mod_target) > 0.00001;
+    const bool moving = __builtin_fabs(v.harmonic_mix - v.mod_target) > kSmoothingTolerance;
     f[l].any_mix = v.harmonic_mix != 0 || moving;
     mix |= moving;
     gain |= !(v.fade >= 1) || (v.release_factor != 1 && v.release_delay < n);

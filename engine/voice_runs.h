@@ -6,6 +6,10 @@
 // regrouped; the stepped state is the same, bit for bit.
 #include <cstdint>
 
+// A smoothed value of the render (pickup mix, volume, wheel mix, the held output) has reached
+// its target once it is this close; until then it moves by its step each frame.
+constexpr double kSmoothingTolerance = 0.00001;
+
 // One voice in a run. The render fills it from the voice and its plan, and copies the stepped
 // state back afterwards.
 struct run_lane {

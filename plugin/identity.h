@@ -1,6 +1,7 @@
 #pragma once
 // Who the instrument is, for every build.
 #include "IPlugBase.h"
+#include "format_kinds.h"  // the format kinds the engine and the MIDI page know the builds by
 
 namespace varnix_identity {
 
@@ -15,11 +16,6 @@ constexpr int kMfrID = MakeFourCC('Z', 'o', 'T', 'a');
 constexpr const char* kProductCode = "ztva";
 constexpr const char* kDownloadProductCode = "ztvaq";
 constexpr const char* kDataFileBaseName = "Instrument";
-
-// Format kinds the engine and the MIDI page know the builds by.
-constexpr int kFormatVST3 = 1;
-constexpr int kFormatAAX = 4;
-constexpr int kFormatStandalone = 5;
 
 constexpr int kEditorWidth = 1250;
 constexpr int kEditorHeight = 550;

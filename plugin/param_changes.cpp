@@ -1,5 +1,6 @@
 // Parameter changes: from parameter values to engine settings, presets, controller
 // assignments, editor displays and reloads.
+#include <algorithm>
 #include <cmath>
 
 #include "clock.h"
@@ -11,29 +12,32 @@ namespace {
 // Unchanged for a fraction setting stored as 0..1 against a whole-number value.
 bool fraction_unchanged(int v, double stored) { return std::fabs(v - 100 * stored) <= 0.00001; }
 
-// The controller-number parameters that assign a controller to their target.
-int cc_assignment_target(int idx) {
-  switch (idx) {
-    case 81: return 0;
-    case 82: return 1;
-    case 90: return 9;
-    case 92: return 11;
-    case 93: return 12;
-    case 94: return 13;
-    case 95: return 14;
-    case 96: return 15;
-    case 98: return 17;
-    case 99: return 18;
-    case 100: return 19;
-    case 102: return 21;
-    case 113: return 32;
-    case 114: return 33;
-    case 140: return 61;
-    case 141: return 62;
-    case 142: return 65;
-    default: return (idx >= 143 && idx <= 149) ? idx - 143 + 66 : -1;
-  }
-}
+// A parameter whose change only stores its value in the engine, and the form it is kept in.
+// Each is stored only when it differs, as a restore replays every parameter.
+struct stored_setting {
+  int param;
+  int32_t vandril::*whole = nullptr;     // the value
+  double vandril::*number = nullptr;     // the value, kept as a double
+  double vandril::*fraction = nullptr;   // value / 100 ...
+  double vandril::*complement = nullptr; // ... with 1 - value / 100 beside it
+  bool vandril::*on = nullptr;           // value != 0
+  bool vandril::*off = nullptr;          // value == 0
+};
+
+constexpr stored_setting kStoredSettings[] = {
+    {.param = kVolumeControl, .number = &vandril::volume_target},
+    {.param = kPickupControl, .fraction = &vandril::pickup_mix_target, .complement = &vandril::pickup_mix_inv},
+    {.param = kMicControl, .fraction = &vandril::stroke_mix_target, .complement = &vandril::stroke_mix_inv},
+    {.param = kNoteAttack, .fraction = &vandril::attack},
+    {.param = kNoteAttackHeader, .on = &vandril::attack_header},
+    {.param = kNoteDetune, .whole = &vandril::detune},
+    {.param = kFineTune, .number = &vandril::fine_tune},
+    {.param = kPitchBendLastNotes, .whole = &vandril::bend_last_notes},
+    {.param = kModLastNotes, .whole = &vandril::mod_last_notes},
+    {.param = kPerformanceMode, .off = &vandril::ui_animations},
+    {.param = kLinkModAndBend, .on = &vandril::link_mod_and_bend},
+    {.param = kDampingForce, .whole = &vandril::damping_force},
+};
 
 }  // namespace
 
@@ -107,144 +111,31 @@ void varnix::OnParamChange(int paramIdx) {
   if (!std::isfinite(value)) return;
   const int v = static_cast<int>(std::lround(value));  // halves away from zero
 
-  if (paramIdx >= kFirstLearnProxy) {
-    // A restore replays every proxy: that is no controller arriving, and would teach the armed
-    // field the first proxy's controller.
-    if (!replaying_parameters && midi_page && midi_page->IsPageOpen() && midi_page->HasArmedField())
-      midi_page->ApplyLearnedCC(paramIdx - 155, false);
-    return;
-  }
-  if (paramIdx >= 150) return;
-
-  if (paramIdx >= kFirstCCParam) {
-    const int target = cc_assignment_target(paramIdx);
-    // Controllers up to 119 can be assigned on the MIDI CC page, so a restore must take them all.
-    // While the MIDI CC page is open its field keeps a refused number, shown as taken, so that
-    // stepping can pass over it; closing the page gives it up.
-    const bool page_open = midi_page && midi_page->IsPageOpen();
-    if (target >= 0 && v >= 0 && v <= 119 && mCCMap[v] != target && !AssignMidiCC(v, target, paramIdx) &&
-        !page_open) {
-      // A fixed entry (the host's wheel and pedal in the VST3 build) refused it: show the
-      // controller that does drive the target, not one that never will.
-      double shown = param->GetDefault();
-      for (int c = 0; c < 128; ++c)
-        if (mCCMap[c] == target) {
-          shown = c;
-          break;
-        }
-      param->Set(shown);
-    }
-    return;
-  }
+  if (paramIdx >= kFirstLearnProxy) return OnLearnProxyChange(paramIdx);
+  if (paramIdx >= kFirstCCParam) return OnControllerNumberChange(paramIdx, *param, v);
+  if (StoreSetting(paramIdx, v)) return;
 
   switch (paramIdx) {
-    case kPolyphony:
-      if (v != polyphony) {
-        polyphony = v;
-        if (polyphony_control) polyphony_control->SetPolyphony(v);
-      }
-      break;
-    case kVolumeControl:
-      if (volume_target != v) volume_target = v;
-      break;
-    case kPickupControl:
-      if (!fraction_unchanged(v, pickup_mix_target)) {
-        pickup_mix_target = v / 100.0;
-        pickup_mix_inv = 1 - v / 100.0;
-      }
-      break;
-    case kMicControl:
-      if (!fraction_unchanged(v, stroke_mix_target)) {
-        stroke_mix_target = v / 100.0;
-        stroke_mix_inv = 1 - v / 100.0;
-      }
-      break;
+    case kPolyphony: return OnPolyphonyChange(v);
     case kNeckPosition5:
     case kNeckPosition4:
     case kNeckPosition3:
     case kNeckPosition2:
-    case kNeckPosition1: {
-      int& entry = neck_fret[paramIdx - kNeckPosition5 + 1];
-      if (v == entry && !neck_changed && !note_map_stale) break;
-      neck_changed = false;
-      entry = v;
-      ReloadInstrument(false);
-      break;
-    }
-    case kNoteAttack:
-      if (!fraction_unchanged(v, attack)) attack = v / 100.0;
-      break;
-    case kNoteAttackHeader:
-      if (v != (attack_header ? 1 : 0)) attack_header = v != 0;
-      break;
-    case kNoteDetune:
-      if (v != detune) detune = v;
-      break;
-    case kFineTune:
-      if (v != fine_tune) fine_tune = v;
-      break;
+    case kNeckPosition1: return OnNeckPositionChange(paramIdx, v);
     case kPitchBenderInterval:
       if (v != bend_interval) bend_interval = std::clamp(v, 1, 12);
-      break;
-    case kMinHarmonicMix:
-      if (!fraction_unchanged(v, mod_min)) {
-        mod_min = v / 100.0;
-        if (ui_animations) ShowModWheel();
-        if (min_harmonic_fader) min_harmonic_fader->SetValueFromPlug(v / 100.0);
-        const double lower = (v + 15) / 100.0;
-        IParam* max = GetParam(kMaxHarmonicMix);
-        // Only the side facing the other fader moves; the far bound stays as the editor set it.
-        if (max_harmonic_window) max_harmonic_window->SetValueWindow(lower, max_harmonic_window->WindowUpper());
-        max->SetNormalizedLimits(lower, max->NormalizedUpper(), true);
-      }
-      break;
-    case kMaxHarmonicMix:
-      if (!fraction_unchanged(v, mod_max)) {
-        mod_max = v / 100.0;
-        if (max_harmonic_fader) max_harmonic_fader->SetValueFromPlug(v / 100.0);
-        const double upper = (v - 15) / 100.0;
-        IParam* min = GetParam(kMinHarmonicMix);
-        if (min_harmonic_window) min_harmonic_window->SetValueWindow(min_harmonic_window->WindowLower(), upper);
-        min->SetNormalizedLimits(min->NormalizedLower(), upper, true);
-      }
-      break;
-    case kMuteBehavior:
-      if (v != mute_behavior) {
-        ResetVoices();
-        SaveMuteState();
-        mute_behavior = v;
-        if (v == 0 || v == 1) sustain_held = false;
-        if (v == 2) RestoreMuteState();
-      }
-      break;
-    case kMuteNotes:
-      if (v != (reversed_sustain ? 1 : 0)) {
-        if (worker.demo_playing) StopDemoSongSequence();
-        reversed_sustain = v != 0;
-        cc64_mute = !cc64_mute;
-        if (ui_animations && mute_lamp) mute_lamp->SetOn(cc64_mute);
-      }
-      break;
-    case kPitchBendLastNotes:
-      if (v != bend_last_notes) bend_last_notes = v;
-      break;
-    case kModLastNotes:
-      if (v != mod_last_notes) mod_last_notes = v;
-      break;
+      return;
+    case kMinHarmonicMix: return OnMinHarmonicMixChange(v);
+    case kMaxHarmonicMix: return OnMaxHarmonicMixChange(v);
+    case kMuteBehavior: return OnMuteBehaviorChange(v);
+    case kMuteNotes: return OnMuteNotesChange(v);
     case kPlayExtrapolatedNotes:
       if (v != (play_extrapolated ? 1 : 0)) {
         ResetVoices();
         play_extrapolated = v != 0;
       }
-      break;
+      return;
     case kGain:
-      if (!fraction_unchanged(v, gain)) {
-        // Store first, so the faders refreshed by the switch to the custom preset show the new value.
-        gain = v / 100.0;
-        SelectVelocityPreset(-1);
-        if (!replaying_parameters) SyncVelocityParameters();
-      }
-      break;
     case kVelocityMap0:
     case kVelocityMap1:
     case kVelocityMap2:
@@ -254,116 +145,214 @@ void varnix::OnParamChange(int paramIdx) {
     case kVelocityMap6:
     case kVelocityMap7:
     case kVelocityMap8:
-    case kVelocityMap9:
-      if (!fraction_unchanged(v, velocity_map[paramIdx - kVelocityMap0])) {
-        velocity_map[paramIdx - kVelocityMap0] = v / 100.0;
-        SelectVelocityPreset(-1);
-        if (!replaying_parameters) SyncVelocityParameters();
-      }
-      break;
-    case kUIPreset:
-      // A restored state names the preset it was saved on: that preset is current again,
-      // without loading it over the restored values.
-      if (replaying_parameters && v >= 0 && v < varnix_api::NPresets()) mCurrentPresetIdx = v;
-      if (v != preset_global) {
-        if (worker.demo_playing) StopDemoSongSequence();
-        SaveMuteState();
-        preset_global = v;
-        SelectDemoSongFor(v);
-        if (preset_selector) preset_selector->SetIndex(v);
-        // Replaying a restored state: the values just restored stand; only the index follows.
-        if (!replaying_parameters && varnix_api::RestorePreset(v)) {
-          BeginInformHostOfParamChange(kUIPreset);
-          EndInformHostOfParamChange(kUIPreset);
-        }
-        RestoreMuteState();
-      }
-      break;
+    case kVelocityMap9: return OnVelocitySettingChange(paramIdx, v);
+    case kUIPreset: return OnUIPresetChange(v);
     case kVelocityPreset:
       if (v != preset_velocity) {
         SelectVelocityPreset(v);
         if (!replaying_parameters) SyncVelocityParameters();
       }
-      break;
+      return;
     case kNeckPreset:
       if (v != preset_neck) SelectNeckPreset(v);
-      break;
-    case kPerformanceMode:
-      if (v != (ui_animations ? 0 : 1)) ui_animations = v == 0;
-      break;
-    case kPlayDemoSong:
-      if (v != (demo_song_on ? 1 : 0)) {
-        demo_song_on = v != 0;
-        if (demo_song_on) {
-          worker.Start();
-          if (!worker.demo_playing) {
-            if (worker.demo_callback) worker.demo_callback->SaveMuteState();
-            worker.RestartDemoSongClock(true);
-            worker.demo_playing = true;
-          }
-        } else {
-          worker.StopDemoSong(/*may_wait=*/!OnAudioThread());
-        }
-      }
-      break;
-    case kLinkModAndBend:
-      if (v != (link_mod_and_bend ? 1 : 0)) link_mod_and_bend = v != 0;
-      break;
+      return;
+    case kPlayDemoSong: return OnPlayDemoSongChange(v);
     case kShorterSamples:
       if (v != (shorter_samples ? 1 : 0)) {
         shorter_samples = v != 0;
         ReloadInstrument(true);
       }
-      break;
+      return;
     case kPitchBenderBehaviour:
       if (v != bender_behaviour) {
         bender_behaviour = v;
         if (bender_control) bender_control->SetSelection(v);
       }
-      break;
-    case kPickingBehaviour:
-      if (v != picking_behaviour) {
-        picking_behaviour = v;
-        last_stroke_up = false;
-        for (int k = 0; k < 6; ++k) stroke_time[k] = stroke_string[k] = 0;
-        if (picking_control) picking_control->SetSelection(v);
-      }
-      break;
-    case kDampingForce:
-      if (v != damping_force) damping_force = v;
-      break;
+      return;
+    case kPickingBehaviour: return OnPickingBehaviourChange(v);
     case kSelectedPickup:
       // The selections stay as constructed (first and fifth pickup): forcing both to one pickup
       // would leave "Pickup Control" nothing to crossfade.
       MarkPickupGroupsInUse();
-      break;
-    case kSelectedInstrument: {
-      // Never waits on the audio thread; the reload below, when the choice changes, does by design.
-      const int count = LoadedInstrumentCount();
-      int chosen = v >= count ? count - 1 : v;
-      if (chosen < 0) chosen = 0;
-      if (chosen != selected_instrument) SelectInstrument(chosen);
-      break;
-    }
+      return;
+    case kSelectedInstrument: return OnSelectedInstrumentChange(v);
     case kPinchHarmonicDefault:
-      if (!fraction_unchanged(v, harmonic_weights[5][0])) {
-        harmonic_weights[5][0] = 1.0;
-        harmonic_weights[5][1] = 0.0;
-      }
-      break;
     case kPinchHarmonicSecond:
     case kPinchHarmonicThird:
     case kPinchHarmonicFifth:
     case kPinchHarmonicSeventh:
-    case kPinchHarmonicOctave: {
-      double* pair = harmonic_weights[paramIdx - kPinchHarmonicSecond];
-      if (!fraction_unchanged(v, pair[0])) {
-        pair[0] = v / 100.0;
-        pair[1] = 1 - v / 100.0;
-      }
-      break;
+    case kPinchHarmonicOctave: return OnPinchHarmonicChange(paramIdx, v);
+    default: return;  // "Rig" parameters and reserved ones are stored only
+  }
+}
+
+bool varnix::StoreSetting(int paramIdx, int v) {
+  for (const stored_setting& s : kStoredSettings) {
+    if (s.param != paramIdx) continue;
+    if (s.whole && v != this->*s.whole) this->*s.whole = v;
+    if (s.number && this->*s.number != v) this->*s.number = v;
+    if (s.fraction && !fraction_unchanged(v, this->*s.fraction)) {
+      this->*s.fraction = v / 100.0;
+      if (s.complement) this->*s.complement = 1 - v / 100.0;
     }
-    default:
-      break;  // "Rig" parameters and reserved ones are stored only
+    if (s.on && v != (this->*s.on ? 1 : 0)) this->*s.on = v != 0;
+    if (s.off && v != (this->*s.off ? 0 : 1)) this->*s.off = v == 0;
+    return true;
+  }
+  return false;
+}
+
+void varnix::OnLearnProxyChange(int paramIdx) {
+  // A restore replays every proxy: that is no controller arriving, and would teach the armed
+  // field the first proxy's controller.
+  if (!replaying_parameters && midi_page && midi_page->IsPageOpen() && midi_page->HasArmedField())
+    midi_page->ApplyLearnedCC(paramIdx - kLearnProxyOffset, false);
+}
+
+void varnix::OnControllerNumberChange(int paramIdx, IParam& param, int v) {
+  const int target = cc_assignment_target(paramIdx);
+  // Controllers up to 119 can be assigned on the MIDI CC page, so a restore must take them all.
+  // While the MIDI CC page is open its field keeps a refused number, shown as taken, so that
+  // stepping can pass over it; closing the page gives it up.
+  const bool page_open = midi_page && midi_page->IsPageOpen();
+  if (target >= 0 && v >= 0 && v <= 119 && mCCMap[v] != target && !AssignMidiCC(v, target, paramIdx) &&
+      !page_open) {
+    // A fixed entry (the host's wheel and pedal in the VST3 build) refused it: show the
+    // controller that does drive the target, not one that never will.
+    double shown = param.GetDefault();
+    for (int c = 0; c < 128; ++c)
+      if (mCCMap[c] == target) {
+        shown = c;
+        break;
+      }
+    param.Set(shown);
+  }
+}
+
+void varnix::OnPolyphonyChange(int v) {
+  if (v == polyphony) return;
+  polyphony = v;
+  if (polyphony_control) polyphony_control->SetPolyphony(v);
+}
+
+void varnix::OnNeckPositionChange(int paramIdx, int v) {
+  int& entry = neck_fret[paramIdx - kNeckPosition5 + 1];
+  if (v == entry && !neck_changed && !note_map_stale) return;
+  neck_changed = false;
+  entry = v;
+  ReloadInstrument(false);
+}
+
+// The harmonic pair keeps 15 apart: each side moves the facing limit of the other.
+void varnix::OnMinHarmonicMixChange(int v) {
+  if (fraction_unchanged(v, mod_min)) return;
+  mod_min = v / 100.0;
+  if (ui_animations) ShowModWheel();
+  if (min_harmonic_fader) min_harmonic_fader->SetValueFromPlug(v / 100.0);
+  const double lower = (v + 15) / 100.0;
+  IParam* max = GetParam(kMaxHarmonicMix);
+  // Only the side facing the other fader moves; the far bound stays as the editor set it.
+  if (max_harmonic_window) max_harmonic_window->SetValueWindow(lower, max_harmonic_window->WindowUpper());
+  max->SetNormalizedLimits(lower, max->NormalizedUpper(), true);
+}
+
+void varnix::OnMaxHarmonicMixChange(int v) {
+  if (fraction_unchanged(v, mod_max)) return;
+  mod_max = v / 100.0;
+  if (max_harmonic_fader) max_harmonic_fader->SetValueFromPlug(v / 100.0);
+  const double upper = (v - 15) / 100.0;
+  IParam* min = GetParam(kMinHarmonicMix);
+  if (min_harmonic_window) min_harmonic_window->SetValueWindow(min_harmonic_window->WindowLower(), upper);
+  min->SetNormalizedLimits(min->NormalizedLower(), upper, true);
+}
+
+void varnix::OnMuteBehaviorChange(int v) {
+  if (v == mute_behavior) return;
+  ResetVoices();
+  SaveMuteState();
+  mute_behavior = v;
+  if (v == 0 || v == 1) sustain_held = false;
+  if (v == 2) RestoreMuteState();
+}
+
+void varnix::OnMuteNotesChange(int v) {
+  if (v == (reversed_sustain ? 1 : 0)) return;
+  if (worker.demo_playing) StopDemoSongSequence();
+  reversed_sustain = v != 0;
+  cc64_mute = !cc64_mute;
+  if (ui_animations && mute_lamp) mute_lamp->SetOn(cc64_mute);
+}
+
+// "Gain" and the ten velocity-map values: a change makes the velocity preset custom.
+void varnix::OnVelocitySettingChange(int paramIdx, int v) {
+  double& stored = paramIdx == kGain ? gain : velocity_map[paramIdx - kVelocityMap0];
+  if (fraction_unchanged(v, stored)) return;
+  // Store first, so the faders refreshed by the switch to the custom preset show the new value.
+  stored = v / 100.0;
+  SelectVelocityPreset(-1);
+  if (!replaying_parameters) SyncVelocityParameters();
+}
+
+void varnix::OnUIPresetChange(int v) {
+  // A restored state names the preset it was saved on: that preset is current again,
+  // without loading it over the restored values.
+  if (replaying_parameters && v >= 0 && v < varnix_api::NPresets()) mCurrentPresetIdx = v;
+  if (v == preset_global) return;
+  if (worker.demo_playing) StopDemoSongSequence();
+  SaveMuteState();
+  preset_global = v;
+  SelectDemoSongFor(v);
+  if (preset_selector) preset_selector->SetIndex(v);
+  // Replaying a restored state: the values just restored stand; only the index follows.
+  if (!replaying_parameters && varnix_api::RestorePreset(v)) {
+    BeginInformHostOfParamChange(kUIPreset);
+    EndInformHostOfParamChange(kUIPreset);
+  }
+  RestoreMuteState();
+}
+
+void varnix::OnPlayDemoSongChange(int v) {
+  if (v == (demo_song_on ? 1 : 0)) return;
+  demo_song_on = v != 0;
+  if (demo_song_on) {
+    worker.Start();
+    if (!worker.demo_playing) {
+      if (worker.demo_callback) worker.demo_callback->SaveMuteState();
+      worker.RestartDemoSongClock(true);
+      worker.demo_playing = true;
+    }
+  } else {
+    worker.StopDemoSong(/*may_wait=*/!OnAudioThread());
+  }
+}
+
+void varnix::OnPickingBehaviourChange(int v) {
+  if (v == picking_behaviour) return;
+  picking_behaviour = v;
+  last_stroke_up = false;
+  for (int k = 0; k < 6; ++k) stroke_time[k] = stroke_string[k] = 0;
+  if (picking_control) picking_control->SetSelection(v);
+}
+
+void varnix::OnSelectedInstrumentChange(int v) {
+  // Never waits on the audio thread; the reload below, when the choice changes, does by design.
+  const int count = LoadedInstrumentCount();
+  int chosen = v >= count ? count - 1 : v;
+  if (chosen < 0) chosen = 0;
+  if (chosen != selected_instrument) SelectInstrument(chosen);
+}
+
+void varnix::OnPinchHarmonicChange(int paramIdx, int v) {
+  if (paramIdx == kPinchHarmonicDefault) {
+    if (!fraction_unchanged(v, harmonic_weights[5][0])) {
+      harmonic_weights[5][0] = 1.0;
+      harmonic_weights[5][1] = 0.0;
+    }
+    return;
+  }
+  double* pair = harmonic_weights[paramIdx - kPinchHarmonicSecond];
+  if (!fraction_unchanged(v, pair[0])) {
+    pair[0] = v / 100.0;
+    pair[1] = 1 - v / 100.0;
   }
 }

@@ -13,13 +13,16 @@ struct cc_row {
   const char* name;
   int target;
   int factory_cc;
+  bool assigns = false;  // a change re-assigns the controller to the target
 };
+
+constexpr bool kAssigns = true;
 
 // Rows 81-156 in index order. 36, 63, 64, 73 and 74 have no controller parameter, and the
 // one for 37 sits last, after 38-80.
 constexpr cc_row kCCRows[kLastCCParam - kFirstCCParam + 1] = {
-    {"MIDI CC: Polyphony", 0, 20},
-    {"MIDI CC: Volume Control", 1, 16},
+    {"MIDI CC: Polyphony", 0, 20, kAssigns},
+    {"MIDI CC: Volume Control", 1, 16, kAssigns},
     {"MIDI CC: Pickup Control", 2, 0},
     {"MIDI CC: Mic Control", 3, 0},
     {"MIDI CC: Neck Position 5", 4, 0},
@@ -27,19 +30,19 @@ constexpr cc_row kCCRows[kLastCCParam - kFirstCCParam + 1] = {
     {"MIDI CC: Neck Position 3", 6, 0},
     {"MIDI CC: Neck Position 2", 7, 0},
     {"MIDI CC: Neck Position 1", 8, 0},
-    {"MIDI CC: Note Attack", 9, 14},
+    {"MIDI CC: Note Attack", 9, 14, kAssigns},
     {"MIDI CC: Attack Header", 10, 0},
-    {"MIDI CC: Note Detune", 11, 15},
-    {"MIDI CC: Fine Tune", 12, 28},
-    {"MIDI CC: Pitch Interval", 13, 19},
-    {"MIDI CC: Min Harmonic Mix", 14, 17},
-    {"MIDI CC: Max Harmonic Mix", 15, 18},
+    {"MIDI CC: Note Detune", 11, 15, kAssigns},
+    {"MIDI CC: Fine Tune", 12, 28, kAssigns},
+    {"MIDI CC: Pitch Interval", 13, 19, kAssigns},
+    {"MIDI CC: Min Harmonic Mix", 14, 17, kAssigns},
+    {"MIDI CC: Max Harmonic Mix", 15, 18, kAssigns},
     {"MIDI CC: Mute Behavior", 16, 31},
-    {"MIDI CC: Reversed Sustain", 17, 0},
-    {"MIDI CC: Bend Last Notes", 18, 23},
-    {"MIDI CC: Mod Last Notes", 19, 24},
+    {"MIDI CC: Reversed Sustain", 17, 0, kAssigns},
+    {"MIDI CC: Bend Last Notes", 18, 23, kAssigns},
+    {"MIDI CC: Mod Last Notes", 19, 24, kAssigns},
     {"MIDI CC: Extrapolated Notes", 20, 0},
-    {"MIDI CC: Gain", 21, 25},
+    {"MIDI CC: Gain", 21, 25, kAssigns},
     {"MIDI CC: Velocity Map 0", 22, 0},
     {"MIDI CC: Velocity Map 1", 23, 0},
     {"MIDI CC: Velocity Map 2", 24, 0},
@@ -50,8 +53,8 @@ constexpr cc_row kCCRows[kLastCCParam - kFirstCCParam + 1] = {
     {"MIDI CC: Velocity Map 7", 29, 0},
     {"MIDI CC: Velocity Map 8", 30, 0},
     {"MIDI CC: Velocity Map 9", 31, 0},
-    {"MIDI CC: UI Preset", 32, 0},
-    {"MIDI CC: Velocity Preset", 33, 0},
+    {"MIDI CC: UI Preset", 32, 0, kAssigns},
+    {"MIDI CC: Velocity Preset", 33, 0, kAssigns},
     {"MIDI CC: Neck Preset", 34, 0},
     {"MIDI CC: Performace Mode", 35, 0},
     {"MIDI CC: Use Short Samples", 38, 0},
@@ -77,16 +80,16 @@ constexpr cc_row kCCRows[kLastCCParam - kFirstCCParam + 1] = {
     {"MIDI CC: Rig Feedback Right", 58, 0},
     {"MIDI CC: Rig Frequency", 59, 0},
     {"MIDI CC: Rig LFO Type", 60, 0},
-    {"MIDI CC: Pitch Behaviour", 61, 26},
-    {"MIDI CC: Picking", 62, 27},
-    {"MIDI CC: Damping", 65, 0},
-    {"MIDI CC: Reserved", 66, 0},
-    {"MIDI CC: Reserved", 67, 0},
-    {"MIDI CC: Reserved", 68, 0},
-    {"MIDI CC: Reserved", 69, 0},
-    {"MIDI CC: Reserved", 70, 0},
-    {"MIDI CC: Reserved", 71, 0},
-    {"MIDI CC: Reserved", 72, 0},
+    {"MIDI CC: Pitch Behaviour", 61, 26, kAssigns},
+    {"MIDI CC: Picking", 62, 27, kAssigns},
+    {"MIDI CC: Damping", 65, 0, kAssigns},
+    {"MIDI CC: Reserved", 66, 0, kAssigns},
+    {"MIDI CC: Reserved", 67, 0, kAssigns},
+    {"MIDI CC: Reserved", 68, 0, kAssigns},
+    {"MIDI CC: Reserved", 69, 0, kAssigns},
+    {"MIDI CC: Reserved", 70, 0, kAssigns},
+    {"MIDI CC: Reserved", 71, 0, kAssigns},
+    {"MIDI CC: Reserved", 72, 0, kAssigns},
     {"MIDI CC: Harmonic Default", 75, 0},
     {"MIDI CC: Harmonic Second", 76, 0},
     {"MIDI CC: Harmonic Third", 77, 0},
@@ -186,7 +189,7 @@ std::vector<param_def> build_table() {
 
   char name[16];
   for (int i = kFirstLearnProxy; i <= kLastLearnProxy; ++i) {
-    std::snprintf(name, sizeof name, "PAR %d", i - 155);
+    std::snprintf(name, sizeof name, "PAR %d", i - kLearnProxyOffset);
     add(name, 0, 200, 0, false);
   }
   return t;
@@ -215,6 +218,12 @@ int cc_param_of_target(int target) {
   for (int i = kFirstCCParam; i <= kLastCCParam; ++i)
     if (kCCRows[i - kFirstCCParam].target == target) return i;
   return -1;
+}
+
+int cc_assignment_target(int cc_param_index) {
+  return is_cc_param(cc_param_index) && kCCRows[cc_param_index - kFirstCCParam].assigns
+             ? kCCRows[cc_param_index - kFirstCCParam].target
+             : -1;
 }
 
 int factory_cc_number(int cc_param_index) {

@@ -94,7 +94,7 @@ enum EParams {
   // Each of 81-156 holds the controller number assigned to one of 0-80.
   kFirstCCParam = 81,
   kLastCCParam = 156,
-  // Stand-ins for controllers 2-119 while the CC page is learning: number = index - 155.
+  // Stand-ins for controllers 2-119 while the CC page is learning (kLearnProxyOffset below).
   kFirstLearnProxy = 157,
   kLastLearnProxy = 274,
 };
@@ -103,8 +103,10 @@ static_assert(kRigLast == 60 && kPitchBenderBehaviour == 61 && kDampingForce == 
 static_assert(kSelectedPickup == 73 && kPinchHarmonicOctave == 80);
 static_assert(kLastLearnProxy == kNumParams - 1);
 
+// A learn proxy's index less this is the controller number it stands for.
+constexpr int kLearnProxyOffset = 155;
 // Controller number that learn proxy 157 stands for.
-constexpr int kFirstLearnProxyCC = kFirstLearnProxy - 155;
+constexpr int kFirstLearnProxyCC = kFirstLearnProxy - kLearnProxyOffset;
 
 struct param_def {
   std::string name;
@@ -119,6 +121,9 @@ const param_def& parameter_def(int index);
 int cc_param_target(int cc_param_index);
 // The controller parameter 81-156 for a parameter 0-80; -1 when it has none.
 int cc_param_of_target(int target);
+// The target a parameter 81-156 assigns its controller to when it changes: only some of them
+// do (the others hold a number and nothing more); -1 for the rest and outside 81-156.
+int cc_assignment_target(int cc_param_index);
 // Factory controller number of a parameter 81-156; 0 when none.
 int factory_cc_number(int cc_param_index);
 

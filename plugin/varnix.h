@@ -120,6 +120,23 @@ class varnix : public varnix_api,
   void SyncVelocityParameters();
   // Selects the song of a preset now, or through the worker from the audio thread.
   void SelectDemoSongFor(int preset);
+  // The steps of OnParamChange: the plain stores of its table (true when the parameter is one),
+  // then one handler for each parameter whose change does more.
+  bool StoreSetting(int paramIdx, int v);
+  void OnLearnProxyChange(int paramIdx);
+  void OnControllerNumberChange(int paramIdx, IParam& param, int v);
+  void OnPolyphonyChange(int v);
+  void OnNeckPositionChange(int paramIdx, int v);
+  void OnMinHarmonicMixChange(int v);
+  void OnMaxHarmonicMixChange(int v);
+  void OnMuteBehaviorChange(int v);
+  void OnMuteNotesChange(int v);
+  void OnVelocitySettingChange(int paramIdx, int v);
+  void OnUIPresetChange(int v);
+  void OnPlayDemoSongChange(int v);
+  void OnPickingBehaviourChange(int v);
+  void OnSelectedInstrumentChange(int v);
+  void OnPinchHarmonicChange(int paramIdx, int v);
   // Set while OnParamReset replays every parameter after a state or preset restore.
   bool replaying_parameters = false;
   // The velocity-map sliders as faders, cast once per pointer the engine holds.

@@ -225,8 +225,8 @@ void draw_background(Canvas& c, int, int) {
   label(c, 1087, 145, "VELOCITY MAP", kInk, {1, true}, kCentre);
   label(c, 1222, 145, "GAIN", kInk, {1, true}, kCentre);
   for (int i = 0; i < 10; ++i) {
-    groove(c, kEqX[i] + 10, 170, kEqX[i] + 15, 292);
-    mini_number(c, kEqX[i] + 13, 300, i, kInkDim);
+    groove(c, kVelocitySliderX[i] + 10, 170, kVelocitySliderX[i] + 15, 292);
+    mini_number(c, kVelocitySliderX[i] + 13, 300, i, kInkDim);
   }
   groove(c, 1207, 172, 1212, 264);
   rrect(c, 1219, 168, 1237, 270, 3, hex(0x08090A));

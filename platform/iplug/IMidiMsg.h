@@ -24,6 +24,11 @@ struct IMidiMsg {
   IMidiMsg(int32_t offs, uint8_t s, uint8_t d1, uint8_t d2, uint8_t source = 0)
       : mOffset(offs), mStatus(s), mData1(d1), mData2(d2), mSource(source) {}
 
+  // The status byte of a message of this kind on this channel.
+  static constexpr uint8_t StatusByte(EStatusMsg kind, int channel = 0) {
+    return static_cast<uint8_t>((kind << 4) | (channel & 0x0F));
+  }
+
   EStatusMsg StatusMsg() const { return static_cast<EStatusMsg>(mStatus >> 4); }
   int Channel() const { return mStatus & 0x0F; }
   int NoteNumber() const { return mData1; }

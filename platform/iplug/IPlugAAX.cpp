@@ -18,8 +18,8 @@ IPlugAAX::IPlugAAX(const plug_identity& id) : IPlugBase(id) { ++live_objects; }
 IPlugAAX::~IPlugAAX() { --live_objects; }
 
 AAX_Result IPlugAAX::Initialize(const AAX_CHostSetup& setup) {
-  if (!(setup.sample_rate >= kMinSampleRate && setup.sample_rate <= kMaxSampleRate)) return AAX_ERROR_INVALID_ARGUMENT;
-  if (setup.max_frames <= 0 || setup.max_frames > kMaxBlock) return AAX_ERROR_INVALID_ARGUMENT;
+  if (!block_render::RateAllowed(setup.sample_rate)) return AAX_ERROR_INVALID_ARGUMENT;
+  if (setup.max_frames <= 0 || setup.max_frames > block_render::kMaxBlock) return AAX_ERROR_INVALID_ARGUMENT;
   const int ins = static_cast<int>(AAX_StemChannels(setup.input_stem));
   const int outs = static_cast<int>(AAX_StemChannels(setup.output_stem));
   // Only the layouts of the channel text ("1-1 2-2"), and only real stems.
@@ -28,7 +28,7 @@ AAX_Result IPlugAAX::Initialize(const AAX_CHostSetup& setup) {
   try {
     {
       critical_section_guard lock(mMutex);
-      for (auto& s : mScratch) s.assign(static_cast<size_t>(setup.max_frames), 0.0);
+      mScratch.Resize(setup.max_frames);
       SetSampleRate(setup.sample_rate);
       SetBlockSize(setup.max_frames);
       SetBypassed(false);
@@ -84,26 +84,12 @@ void IPlugAAX::RenderAudio(const IPlugAAXRenderContext& context) noexcept {
     for (int c = 0; c < channels; ++c)
       if (context.outputs[c]) std::fill_n(context.outputs[c], frames, 0.0f);
 
-    if (context.transport) {
-      std::unique_lock<std::mutex> transport(mTransportMutex, std::try_to_lock);
-      if (transport.owns_lock()) {
-        mTransport = *context.transport;
-        mHasTransport = true;
-      }
-    }
+    if (context.transport) mTransport.TryStore(*context.transport);
     if (context.midi) HandleMidi(*context.midi, frames);
 
-    const int block = static_cast<int>(mScratch[0].size());
-    if (block == 0 || GetIsBypassed()) return;
-    for (int done = 0; done < frames;) {
-      const int n = std::min(block, frames - done);
-      double* outs[2] = {mScratch[0].data(), mScratch[1].data()};
-      ProcessDoubleReplacing(nullptr, outs, n);
-      for (int c = 0; c < channels; ++c)
-        if (float* dst = context.outputs[c])
-          for (int i = 0; i < n; ++i) dst[done + i] = static_cast<float>(mScratch[c][static_cast<size_t>(i)]);
-      done += n;
-    }
+    if (mScratch.Frames() == 0 || GetIsBypassed()) return;
+    float* const host[2] = {context.outputs[0], channels > 1 ? context.outputs[1] : nullptr};
+    block_render::RenderInPieces(*this, mScratch, host, frames);
   } catch (...) {
     // The host's audio thread never sees an exception.
   }
@@ -124,15 +110,15 @@ void IPlugAAX::HandleMidi(const AAX_CMidiStream& midi, int frames) {
 
 void IPlugAAX::GetTime(ITimeInfo* info) {
   if (!info) return;
-  std::lock_guard<std::mutex> g(mTransportMutex);
   *info = ITimeInfo();
-  if (!mHasTransport) return;
-  if (std::isfinite(mTransport.tempo) && mTransport.tempo > 0) info->mTempo = mTransport.tempo;
-  info->mSamplePos = static_cast<double>(mTransport.sample_position);
-  if (std::isfinite(mTransport.ppq_position)) info->mPPQPos = mTransport.ppq_position;
-  if (mTransport.numerator > 0 && mTransport.denominator > 0) {
-    info->mNumerator = mTransport.numerator;
-    info->mDenominator = mTransport.denominator;
+  AAX_CTransportState t;
+  if (!mTransport.Copy(t)) return;
+  if (std::isfinite(t.tempo) && t.tempo > 0) info->mTempo = t.tempo;
+  info->mSamplePos = static_cast<double>(t.sample_position);
+  if (std::isfinite(t.ppq_position)) info->mPPQPos = t.ppq_position;
+  if (t.numerator > 0 && t.denominator > 0) {
+    info->mNumerator = t.numerator;
+    info->mDenominator = t.denominator;
   }
-  info->mTransportIsRunning = mTransport.playing;
+  info->mTransportIsRunning = t.playing;
 }

@@ -10,6 +10,7 @@
 
 #include "IPlugBase.h"
 #include "aax_effect.h"
+#include "block_render.h"
 #include "iplug_aax_component.h"
 
 // The kit's parameters face of an instance: what the parameters creator hands the host.
@@ -25,11 +26,6 @@ class AAX_CEffectGUI_IPLUG : public AAX_IEffectGUI {
 
 class IPlugAAX : public IPlugBase, public AAX_CIPlugParameters {
  public:
-  // Sample rates outside this range would overflow the render's integer positions.
-  static constexpr double kMinSampleRate = 8000;
-  static constexpr double kMaxSampleRate = 1000000;
-  static constexpr int kMaxBlock = 1 << 16;  // frames rendered at once, whatever a host claims
-
   explicit IPlugAAX(const plug_identity& id);
   ~IPlugAAX() override;
 
@@ -55,9 +51,6 @@ class IPlugAAX : public IPlugBase, public AAX_CIPlugParameters {
 
   // Under the plug-in lock: the output channels of the layout, and the render's scratch.
   int mOutputChannels = 0;
-  std::vector<double> mScratch[2];
-  // Written by the render, copied by the worker; the render skips the copy rather than wait.
-  std::mutex mTransportMutex;
-  AAX_CTransportState mTransport{};
-  bool mHasTransport = false;
+  block_render::scratch mScratch;
+  block_render::latest_transport<AAX_CTransportState> mTransport;
 };

@@ -18,12 +18,12 @@ using vst3_text::to_string128;
 
 SpeakerArrangement GetSpeakerArrangementForChannels(int channels) {
   switch (channels) {
-    case 1: return 0x80000;
-    case 2: return 3;
-    case 3: return 259;
-    case 4: return 0xF00000;
-    case 5: return 55;
-    case 6: return 63;
+    case 1: return SpeakerArr::kMono;
+    case 2: return SpeakerArr::kStereo;
+    case 3: return SpeakerArr::k30Music;
+    case 4: return SpeakerArr::kAmbi1stOrderACN;
+    case 5: return SpeakerArr::k50;
+    case 6: return SpeakerArr::k51;
     default: return 0;
   }
 }
@@ -167,11 +167,8 @@ void IPlugVST3::SetLatency(int samples) {
 
 void IPlugVST3::GetTime(ITimeInfo* t) {
   if (!t) return;
-  ProcessContext c;
-  {
-    std::lock_guard<std::mutex> transport(mTransportMutex);
-    c = mProcessContext;
-  }
+  ProcessContext c{};
+  mTransport.Copy(c);
   t->mTempo = c.tempo;
   t->mSamplePos = static_cast<double>(c.projectTimeSamples);
   t->mPPQPos = c.projectTimeMusic;
@@ -185,11 +182,11 @@ void IPlugVST3::GetTime(ITimeInfo* t) {
 }
 
 bool IPlugVST3::IsRenderingOffline() const { return mProcessSetup.processMode == kOffline; }
-int IPlugVST3::GetSamplePos() const { return static_cast<int>(mProcessContext.projectTimeSamples); }
-double IPlugVST3::GetTempo() const { return mProcessContext.tempo; }
+int IPlugVST3::GetSamplePos() const { return static_cast<int>(mTransport.Stored().projectTimeSamples); }
+double IPlugVST3::GetTempo() const { return mTransport.Stored().tempo; }
 void IPlugVST3::GetTimeSig(int* numerator, int* denominator) const {
-  if (numerator) *numerator = mProcessContext.timeSigNumerator;
-  if (denominator) *denominator = mProcessContext.timeSigDenominator;
+  if (numerator) *numerator = mTransport.Stored().timeSigNumerator;
+  if (denominator) *denominator = mTransport.Stored().timeSigDenominator;
 }
 
 // ---- editor ----

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "IPlugBase.h"
+#include "block_render.h"
 #include "host_outbox.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -71,10 +72,6 @@ class IPlugVST3 : public IPlugBase,
   static constexpr ParamID kSustainId = 0x73757374;    // 'sust'
   static constexpr ParamID kPitchBendId = 0x70697462;  // 'pitb'
   static constexpr ParamID kModWheelId = 0x6D6F6477;   // 'modw'
-
-  // Sample rates outside this range would overflow the render's integer positions.
-  static constexpr double kMinSampleRate = 8000;
-  static constexpr double kMaxSampleRate = 1000000;
 
   explicit IPlugVST3(const plug_identity& id);
   ~IPlugVST3() override;
@@ -174,9 +171,8 @@ class IPlugVST3 : public IPlugBase,
   // Controller parameters of the next block are dropped after a restart request (atomic: set
   // from any thread, cleared by process).
   std::atomic<bool> mRestartRequested{false};
-  // Written by process; the worker's transport poll copies it under mTransportMutex.
-  Steinberg::Vst::ProcessContext mProcessContext{};
-  std::mutex mTransportMutex;
+  // Written by process; the worker's transport poll copies it.
+  block_render::latest_transport<Steinberg::Vst::ProcessContext> mTransport;
   Steinberg::Vst::ProcessSetup mProcessSetup{};       // under the plug-in lock
   std::vector<IPlugVST3View*> mViews;                 // UI thread
 
@@ -194,6 +190,8 @@ class IPlugVST3 : public IPlugBase,
   void HandleControllerParameter(ParamID id, double value);
   void HandleEvents(Steinberg::Vst::IEventList* events);
   void ConnectOutputs(Steinberg::Vst::ProcessData& data, void* host[2]);
+  // The bus list of a media type and direction; null for those this instrument has none of.
+  Steinberg::Vst::BusList* FindBusList(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir);
   // Renders nFrames into the host's buffers in pieces of at most the block size.
   void RenderAudio(Steinberg::Vst::ProcessData& data);
 
@@ -203,7 +201,7 @@ class IPlugVST3 : public IPlugBase,
   // Last values of the three controller parameters (pitch bend rests at the centre); written by
   // process, read by the host's user-interface thread.
   std::atomic<double> mSustainValue{0}, mPitchBendValue{0.5}, mModWheelValue{0};
-  std::vector<double> mScratch[2];
+  block_render::scratch mScratch;
 
   host_outbox mOutbox;
   std::atomic<bool> mHasHandler{false};

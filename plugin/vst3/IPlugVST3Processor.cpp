@@ -17,14 +17,6 @@ using vst3_text::to_string128;
 
 namespace {
 
-constexpr int kMaxScratch = 1 << 16;  // frames rendered at once, whatever block size a host claims
-
-int bit_count(SpeakerArrangement arr) {
-  int n = 0;
-  for (; arr; arr &= arr - 1) ++n;
-  return n;
-}
-
 uint8_t controller_byte(double v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v * 127), 0, 127)); }
 
 }  // namespace
@@ -49,10 +41,14 @@ int32 PLUGIN_API IPlugVST3::getBusCount(MediaType type, BusDirection dir) {
   return 0;
 }
 
+BusList* IPlugVST3::FindBusList(MediaType type, BusDirection dir) {
+  if (type == kAudio && dir == kOutput) return &mAudioOutputs;
+  if (type == kEvent && dir == kInput) return &mEventInputs;
+  return nullptr;
+}
+
 tresult PLUGIN_API IPlugVST3::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& info) {
-  BusList* list = (type == kAudio && dir == kOutput) ? &mAudioOutputs
-                  : (type == kEvent && dir == kInput) ? &mEventInputs
-                                                      : nullptr;
+  BusList* list = FindBusList(type, dir);
   if (!list || index < 0 || index >= static_cast<int32>(list->size())) return kInvalidArgument;
   info.mediaType = type;
   info.direction = dir;
@@ -60,9 +56,7 @@ tresult PLUGIN_API IPlugVST3::getBusInfo(MediaType type, BusDirection dir, int32
 }
 
 tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int32 index, TBool state) {
-  BusList* list = (type == kAudio && dir == kOutput) ? &mAudioOutputs
-                  : (type == kEvent && dir == kInput) ? &mEventInputs
-                                                      : nullptr;
+  BusList* list = FindBusList(type, dir);
   if (!list || index < 0 || index >= static_cast<int32>(list->size())) return kInvalidArgument;
   list->at(static_cast<size_t>(index))->setActive(state);
   return kResultTrue;
@@ -73,14 +67,14 @@ tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int
   try {
     for (int i = 0; i < NInChannels(); ++i) mInConnected[static_cast<size_t>(i)] = false;
     SetOutputChannelConnections(0, NOutChannels(), false);
-    const int ins = (numIns >= 1 && inputs) ? bit_count(inputs[0]) : 0;
-    const int outs = (numOuts >= 1 && outputs) ? bit_count(outputs[0]) : 0;
+    const int ins = (numIns >= 1 && inputs) ? SpeakerArr::getChannelCount(inputs[0]) : 0;
+    const int outs = (numOuts >= 1 && outputs) ? SpeakerArr::getChannelCount(outputs[0]) : 0;
     if (!LegalIO(ins, outs)) return kResultFalse;
     // One output bus and no audio input is all this instrument has.
     if (numOuts != static_cast<int32>(mAudioOutputs.size()) || numIns > 1) return kResultFalse;
     if (!mAudioOutputs.empty()) {
       auto* bus = static_cast<AudioBus*>(mAudioOutputs.at(0).get());
-      if (bit_count(bus->getArrangement()) != outs) {
+      if (SpeakerArr::getChannelCount(bus->getArrangement()) != outs) {
         mAudioOutputs.erase(mAudioOutputs.begin());
         String128 name;
         to_string128("Output", name);
@@ -120,15 +114,15 @@ tresult PLUGIN_API IPlugVST3::setActive(TBool) {
 tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
   host_locked_call scope;
   if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64) return kResultFalse;
-  if (!(setup.sampleRate >= kMinSampleRate && setup.sampleRate <= kMaxSampleRate)) return kResultFalse;
+  if (!block_render::RateAllowed(setup.sampleRate)) return kResultFalse;
   try {
     {
       critical_section_guard lock(mMutex);
       SetSampleRate(setup.sampleRate);
       SetBypassed(false);
-      const int block = std::clamp<int>(setup.maxSamplesPerBlock, 0, kMaxScratch);
+      const int block = std::clamp<int>(setup.maxSamplesPerBlock, 0, block_render::kMaxBlock);
       SetBlockSize(block);
-      for (auto& s : mScratch) s.assign(static_cast<size_t>(block), 0.0);
+      mScratch.Resize(block);
       mProcessSetup = setup;
     }
     Reset();
@@ -146,10 +140,8 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
   critical_section_guard lock(mMutex);
   try {
     if (data.processContext) {
-      // The worker copies the transport under this lock; when it holds it, this block keeps the
-      // previous record rather than wait.
-      std::unique_lock<std::mutex> transport(mTransportMutex, std::try_to_lock);
-      if (transport.owns_lock()) mProcessContext = *data.processContext;
+      // While the worker copies the transport, this block keeps the previous record.
+      mTransport.TryStore(*data.processContext);
     }
     HandleParameterChanges(data.inputParameterChanges);
     mRestartRequested = false;
@@ -197,14 +189,16 @@ void IPlugVST3::HandleControllerParameter(ParamID id, double v) {
   IMidiMsg msg;
   if (id == kModWheelId) {
     mModWheelValue = v;
-    msg = IMidiMsg(0, 0xB0, 1, controller_byte(v));
+    msg.MakeControlChangeMsg(1, controller_byte(v), 0);
   } else if (id == kSustainId) {
     mSustainValue = v;
-    msg = IMidiMsg(0, 0xB0, 64, controller_byte(v));
+    msg.MakeControlChangeMsg(64, controller_byte(v), 0);
   } else {
     mPitchBendValue = v;
+    // Truncated, not rounded as the kit's maker does: the bend the engine has always had.
     const int b = std::clamp(8192 + static_cast<int>(v * 8192), 0, 16383);
-    msg = IMidiMsg(0, 0xE0, static_cast<uint8_t>(b & 0x7F), static_cast<uint8_t>(b >> 7), 0);
+    msg = IMidiMsg(0, IMidiMsg::StatusByte(IMidiMsg::kPitchWheel), static_cast<uint8_t>(b & 0x7F),
+                   static_cast<uint8_t>(b >> 7));
   }
   ProcessMidiMsg(&msg);
 }
@@ -222,13 +216,14 @@ void IPlugVST3::HandleEvents(IEventList* events) {
       // The nearest step, and never 0: a soft note must not turn into a note-off.
       const float vel = std::isfinite(on.velocity) ? on.velocity : 0.0f;
       const int velocity = std::clamp(static_cast<int>(std::lround(vel * 127.0)), 1, 127);
-      IMidiMsg msg(offset, static_cast<uint8_t>(0x90 | (on.channel & 0x0F)), static_cast<uint8_t>(on.pitch),
-                   static_cast<uint8_t>(velocity));
+      IMidiMsg msg;
+      msg.MakeNoteOnMsg(on.pitch, velocity, offset, on.channel);
       ProcessMidiMsg(&msg);
     } else if (e.type == Event::kNoteOffEvent) {
       const auto& off = e.noteOff;
       if (off.pitch < 0 || off.pitch > 127) continue;
-      IMidiMsg msg(offset, static_cast<uint8_t>(0x80 | (off.channel & 0x0F)), static_cast<uint8_t>(off.pitch), 0);
+      IMidiMsg msg;
+      msg.MakeNoteOffMsg(off.pitch, offset, off.channel);
       ProcessMidiMsg(&msg);
     }
   }
@@ -265,27 +260,15 @@ void IPlugVST3::RenderAudio(ProcessData& data) {
   void* host[2] = {nullptr, nullptr};
   ConnectOutputs(data, host);
 
-  const int block = static_cast<int>(mScratch[0].size());
-  if (block == 0 || GetIsBypassed() || (data.symbolicSampleSize != kSample32 && data.symbolicSampleSize != kSample64))
+  if (mScratch.Frames() == 0 || GetIsBypassed() ||
+      (data.symbolicSampleSize != kSample32 && data.symbolicSampleSize != kSample64))
     return;  // before setupProcessing, bypassed, or an unknown sample size: silence
 
-  for (int done = 0; done < frames;) {
-    const int n = std::min(block, frames - done);
-    double* outs[2];
-    for (int c = 0; c < 2; ++c) {
-      if (data.symbolicSampleSize == kSample64 && host[c])
-        outs[c] = static_cast<double*>(host[c]) + done;
-      else
-        outs[c] = mScratch[c].data();
-    }
-    ProcessDoubleReplacing(nullptr, outs, n);
-    if (data.symbolicSampleSize == kSample32) {
-      for (int c = 0; c < 2; ++c)
-        if (host[c]) {
-          float* dst = static_cast<float*>(host[c]) + done;
-          for (int i = 0; i < n; ++i) dst[i] = static_cast<float>(mScratch[c][static_cast<size_t>(i)]);
-        }
-    }
-    done += n;
+  if (data.symbolicSampleSize == kSample64) {
+    double* const channels[2] = {static_cast<double*>(host[0]), static_cast<double*>(host[1])};
+    block_render::RenderInPieces(*this, mScratch, channels, frames);
+  } else {
+    float* const channels[2] = {static_cast<float*>(host[0]), static_cast<float*>(host[1])};
+    block_render::RenderInPieces(*this, mScratch, channels, frames);
   }
 }
