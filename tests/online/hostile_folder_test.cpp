@@ -26,9 +26,13 @@ class HostileFolderTest : public DownloadTest {
       made.get();  // and destroyed at once
       return true;
     }
-    const int rescue = open(fifo_path.c_str(), O_RDWR | O_NONBLOCK);
+    // Each opening and closing of the other end lets one blocked open and its reads end.
+    while (made.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+      const int rescue = open(fifo_path.c_str(), O_RDWR | O_NONBLOCK);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (rescue >= 0) close(rescue);
+    }
     made.get();
-    if (rescue >= 0) close(rescue);
     return false;
   }
 };
