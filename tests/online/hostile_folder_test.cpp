@@ -95,7 +95,7 @@ TEST_F(HostileFolderTest, ClosingOrCancellingDuringATrickleIsPrompt) {
     SCOPED_TRACE(cancel ? "cancel" : "close");
     varnix* plug = AddPlug();
     ClickDownload(plug);
-    ASSERT_TRUE(WaitFor([] { return Message().rfind("(file 2 of 9)", 0) == 0; }));
+    ASSERT_TRUE(WaitFor([] { return Status() == G::kDownloading && Message().rfind("(file 2 of 9)", 0) == 0; }));
     const auto start = steady_clock::now();
     if (cancel) {
       ClickCancel(plug);
@@ -109,6 +109,7 @@ TEST_F(HostileFolderTest, ClosingOrCancellingDuringATrickleIsPrompt) {
     EXPECT_FALSE(std::filesystem::exists(data + "Instrument.1.ZorbilTanqData"));
     EXPECT_FALSE(AnyPartialFile());
     service.ClearLog();
+    process_download_state().SetMessage("");  // the next round waits for its own progress
   }
 }
 
