@@ -96,8 +96,11 @@ bool download_url_to_file(const char* url, const char* target_path, zorbil_tanq_
     limits.budget_ms = options.budget_ms;
     limits.max_bytes = options.max_bytes;
     bool written = true;
+    int64_t taken = 0;
     auto take = [&](const char* data, size_t n) {
-      if (options.max_bytes > 0 && (limits.max_bytes -= static_cast<int64_t>(n)) < 0) return written = false;
+      // The cap holds for a body without an announced length too.
+      taken += static_cast<int64_t>(n);
+      if (options.max_bytes > 0 && taken > options.max_bytes) return written = false;
       while (n > 0) {
         const ssize_t k = write(fd, data, n);
         if (k < 0 && errno == EINTR) continue;

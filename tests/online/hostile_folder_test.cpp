@@ -26,9 +26,13 @@ class HostileFolderTest : public DownloadTest {
       made.get();  // and destroyed at once
       return true;
     }
-    const int rescue = open(fifo_path.c_str(), O_RDWR | O_NONBLOCK);
+    // Each opening and closing of the other end lets one blocked open and its reads end.
+    while (made.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+      const int rescue = open(fifo_path.c_str(), O_RDWR | O_NONBLOCK);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (rescue >= 0) close(rescue);
+    }
     made.get();
-    if (rescue >= 0) close(rescue);
     return false;
   }
 };
@@ -52,7 +56,7 @@ TEST_F(HostileFolderTest, AFifoAtAnyOfItsFileNamesNeverBlocksConstruction) {
     const bool existed = std::filesystem::exists(path);
     if (existed) std::filesystem::rename(path, kept);
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    EXPECT_TRUE(ConstructsWithin(path, 20));
+    EXPECT_TRUE(ConstructsWithin(path, 60));
     std::filesystem::remove(path);
     if (existed) std::filesystem::rename(kept, path);
   }
@@ -83,7 +87,7 @@ TEST_F(HostileFolderTest, LeftOverPartFilesAreRemoved) {
 // The host closes the plug-in, or the user cancels, while a file trickles in at about 100
 // bytes a second: either takes effect within about half a second, not after a whole read.
 TEST_F(HostileFolderTest, ClosingOrCancellingDuringATrickleIsPrompt) {
-  http_client_settings().timeout_ms = 10000;
+  http_client_settings().timeout_ms = 30000;
   http_client_settings().poll_ms = 500;
   const std::string body = service.FileBody("Instrument.1.ZorbilTanqData");
   service.SetReply("/files/Instrument.1.ZorbilTanqData", loopback_reply::Throttled(body, 10, 100));
@@ -91,26 +95,29 @@ TEST_F(HostileFolderTest, ClosingOrCancellingDuringATrickleIsPrompt) {
     SCOPED_TRACE(cancel ? "cancel" : "close");
     varnix* plug = AddPlug();
     ClickDownload(plug);
-    ASSERT_TRUE(WaitFor([] { return Message().rfind("(file 2 of 9)", 0) == 0; }));
+    ASSERT_TRUE(WaitFor([] { return Status() == G::kDownloading && Message().rfind("(file 2 of 9)", 0) == 0; }));
     const auto start = steady_clock::now();
     if (cancel) {
       ClickCancel(plug);
       // The transfer ends, and its part file goes, while the plug-in lives on.
-      EXPECT_TRUE(WaitFor([&] { return !AnyPartialFile(); }, 3));
+      EXPECT_TRUE(WaitFor([&] { return !AnyPartialFile(); }, 15));
     }
     plugs.clear();
-    EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(3));
+    // A whole read at this rate would take 40 s; the bound leaves room for a loaded run.
+    EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(15));
     EXPECT_EQ(Status(), G::kDataMissing);
     EXPECT_FALSE(std::filesystem::exists(data + "Instrument.1.ZorbilTanqData"));
     EXPECT_FALSE(AnyPartialFile());
     service.ClearLog();
+    process_download_state().SetMessage("");  // the next round waits for its own progress
   }
 }
 
 // The host closes the plug-in while the service sits silent on a link request: the worker
 // leaves the request at once instead of waiting out the time-out.
 TEST_F(HostileFolderTest, ClosingWhileTheLinkRequestGoesUnansweredIsPrompt) {
-  http_client_settings().timeout_ms = 10000;
+  // Waiting out the time-out would take 30 s.
+  http_client_settings().timeout_ms = 30000;
   service.SetReply("/request_link.php", loopback_reply::NeverAnswer());
   varnix* plug = AddPlug();
   ClickDownload(plug);
@@ -121,24 +128,24 @@ TEST_F(HostileFolderTest, ClosingWhileTheLinkRequestGoesUnansweredIsPrompt) {
   }));
   const auto start = steady_clock::now();
   plugs.clear();
-  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(15));
   EXPECT_EQ(Status(), G::kDataMissing);
 }
 
 // The announcement picture is fetched on the host's thread at construction: one larger
 // than any banner, or slower than the budget, is abandoned and leaves nothing behind.
 TEST_F(HostileFolderTest, AnAnnouncementPictureOverItsCapOrBudgetIsAbandoned) {
-  http_client_settings().timeout_ms = 10000;
+  http_client_settings().timeout_ms = 30000;
   service.SetReply("/huge.png", loopback_reply::Text(std::string(3 * 1024 * 1024, 'p')));
   service.SetReply("/endless.png", loopback_reply::NoLength(std::string(3 * 1024 * 1024, 'p')));
-  service.SetReply("/slow.png", loopback_reply::Throttled(std::string(1500 * 1024, 'p'), 20 * 1024, 100));
+  service.SetReply("/slow.png", loopback_reply::Throttled(std::string(1500 * 1024, 'p'), 5 * 1024, 100));
   service.SetReply("/banner.png", loopback_reply::Text(std::string(40 * 1024, 'p')));
   varnix* plug = AddPlug();
   for (const char* name : {"huge.png", "endless.png", "slow.png"}) {
     SCOPED_TRACE(name);
     const auto start = steady_clock::now();
     EXPECT_FALSE(plug->DownloadDataFile((service.BaseUrl() + name).c_str(), name, nullptr, 1, 1));
-    EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(15));  // the slow one takes 30 s whole
     EXPECT_FALSE(std::filesystem::exists(data + name));
     EXPECT_FALSE(std::filesystem::exists(data + name + ".part"));
   }

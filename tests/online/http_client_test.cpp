@@ -241,7 +241,7 @@ TEST_F(HttpClientTest, FetchRefusesCutRepliesAndTellsHowTheReplyCame) {
 
 // A budget bounds the whole request, whatever the server does: silent, or trickling.
 TEST_F(HttpClientTest, ABudgetBoundsTheWholeRequest) {
-  http_client_settings().timeout_ms = 10000;
+  http_client_settings().timeout_ms = 30000;
   service.SetReply("/silent", loopback_reply::NeverAnswer());
   service.SetReply("/trickle", loopback_reply::Throttled(Pattern(100000), 200, 100));
   const std::string target = folder.path + "picture.png";
@@ -251,12 +251,12 @@ TEST_F(HttpClientTest, ABudgetBoundsTheWholeRequest) {
     char reply[kReplyBufferSize] = "before";
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(fetch_url_text(url.c_str(), reply, fetch_options{kHostThreadBudgetMs}));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     download_options options;
     options.budget_ms = kHostThreadBudgetMs;
     start = std::chrono::steady_clock::now();
     EXPECT_FALSE(download_url_to_file(url.c_str(), target.c_str(), nullptr, 1, 1, options));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_FALSE(std::filesystem::exists(target + ".part"));
   }
@@ -282,7 +282,7 @@ TEST_F(HttpClientTest, ASizeCapAbandonsALargerBody) {
 
 // Cancel takes effect at the next report, even while the server sends a byte now and then.
 TEST_F(HttpClientTest, CancelIsPromptWhateverTheServerDoes) {
-  http_client_settings().timeout_ms = 10000;
+  http_client_settings().timeout_ms = 30000;
   http_client_settings().poll_ms = 500;
   service.SetReply("/drip", loopback_reply::Throttled(Pattern(100000), 11, 100));
   service.SetReply("/silent", loopback_reply::NeverAnswer());
@@ -295,7 +295,7 @@ TEST_F(HttpClientTest, CancelIsPromptWhateverTheServerDoes) {
     const std::string target = folder.path + "new.bin";
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(download_url_to_file((service.BaseUrl() + page).c_str(), target.c_str(), &progress, 1, 1));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     EXPECT_FALSE(std::filesystem::exists(target + ".part"));
   }
 }

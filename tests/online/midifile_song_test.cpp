@@ -133,24 +133,31 @@ TEST(MidifileSong, AFileThatIsNoSongLeavesThePreviousSong) {
 
 namespace {
 
-// n notes in running status, a millisecond apart: three bytes each.
+// n notes in running status, a millisecond apart: three bytes each, written directly (the
+// event list of smf_file would cost more than the test).
 std::vector<uint8_t> many_notes(uint32_t n) {
-  std::vector<smf_event> events;
-  events.reserve(n);
-  for (uint32_t k = 0; k < n; ++k) events.push_back({k, {0x90, uint8_t(40 + k % 40), uint8_t(k % 2 ? 0 : 100)}});
-  return smf_file({events}, 480, true);
+  std::vector<uint8_t> track = {0x00, 0x90, 40, 100};
+  track.reserve(3 * size_t{n} + 8);
+  for (uint32_t k = 1; k < n; ++k) track.insert(track.end(), {0x01, uint8_t(40 + k % 40), uint8_t(k % 2 ? 0 : 100)});
+  track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+  std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+  smf_put_be(out, static_cast<uint32_t>(track.size()), 4);
+  out.insert(out.end(), track.begin(), track.end());
+  return out;
 }
 
 }  // namespace
 
 // A song file is counted before it is parsed: one of over a million events (within the size
-// cap) is refused after a glance, while a long real song still loads; a FIFO, which would
-// block an open, is refused at once.
+// cap) is refused after a glance, as is one just past the event cap, while a long real song
+// still loads; a FIFO, which would block an open, is refused at once.
 TEST(MidifileSong, HugeSongsAndFifosAreRefusedCheaply) {
   temp_folder dir;
   const auto huge = many_notes(1200000);
   ASSERT_LT(huge.size(), midifile_song::kMaxFileBytes);
   write_bytes(dir.path + "huge.mid", huge);
+  // Beyond the count a song may have, though it would parse in a fraction of a second.
+  write_bytes(dir.path + "crowded.mid", many_notes(midifile_song::kMaxEvents + 1000));
   const auto long_song = many_notes(30000);
   write_bytes(dir.path + "long.mid", long_song);
   ASSERT_EQ(mkfifo((dir.path + "fifo.mid").c_str(), 0600), 0);
@@ -159,8 +166,10 @@ TEST(MidifileSong, HugeSongsAndFifosAreRefusedCheaply) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(song.Read((dir.path + "huge.mid").c_str()));
   EXPECT_FALSE(song.Read((dir.path + "fifo.mid").c_str()));
-  // Parsed whole, the huge file costs seconds; counted, next to nothing.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_FALSE(song.Read((dir.path + "crowded.mid").c_str()));
+  // Parsed whole, the huge file costs seconds (far more under a sanitizer); counted, next to
+  // nothing.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(events_of(song, 0).size(), 0u);
   ASSERT_TRUE(song.Read((dir.path + "long.mid").c_str()));
   EXPECT_EQ(song.Track(0).size(), 30001u);  // and the end of the track

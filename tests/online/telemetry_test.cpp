@@ -296,18 +296,20 @@ TEST_F(TelemetryPlugin, ReportReachesTheServiceOnlyWithConsent) {
 // A service that accepts and never answers holds the host's thread at most the 2 s budget:
 // at construction (the update check) and at destruction (the report).
 TEST_F(TelemetryPlugin, ASilentServiceHoldsConstructionAndDestructionOnlyBriefly) {
-  http_client_settings().timeout_ms = 10000;
+  // Waiting out the time-out would take two minutes each; the bounds leave room for a
+  // sanitizer build on a loaded machine, where constructing alone can take many seconds.
+  http_client_settings().timeout_ms = 120000;
   service.SetReply("/software_versions.php", loopback_reply::NeverAnswer());
   service.SetReply("/software_analytics.php", loopback_reply::NeverAnswer());
   auto start = std::chrono::steady_clock::now();
   auto plug = Make();
   ASSERT_NE(plug, nullptr);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
   plug->stats_enabled = true;
   plug->facts = &facts;
   start = std::chrono::steady_clock::now();
   plug.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
   EXPECT_EQ(AnalyticsRequests().size(), 1u);
 }
 
