@@ -1,15 +1,20 @@
 // Reading the instrument data files into the process-wide bank.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data_file.h"
+#include "sample_slab.h"
 #include "scramble.h"
 #include "vandril.h"
 
@@ -74,14 +79,120 @@ class index_reader {
 
 // A damaged file may hold NaN or infinite samples: they play as silence, so the render (its
 // mix, and the peaks the pedal retrigger turns into a velocity) only ever sees finite values.
+// Branch-free, so it runs at memory speed over a chunk just read.
 void silence_non_finite(float* samples, size_t n) {
   static_assert(sizeof(float) == sizeof(uint32_t) && std::numeric_limits<float>::is_iec559);
   constexpr uint32_t kExponent = 0x7f800000u;  // all ones: infinity or NaN
   for (size_t k = 0; k < n; ++k) {
     uint32_t bits;
     std::memcpy(&bits, &samples[k], sizeof bits);
-    if ((bits & kExponent) == kExponent) samples[k] = 0.0f;
+    bits = (bits & kExponent) == kExponent ? 0u : bits;  // 0 is +0.0f
+    std::memcpy(&samples[k], &bits, sizeof bits);
   }
+}
+
+// One array a load reads: where it starts in its file and how many of its floats are kept.
+struct planned_read {
+  sample_record* record = nullptr;
+  int64_t file_pos = 0;  // byte offset of the array in the file
+  int64_t count = 0;     // floats of the array in the file
+  int64_t loaded = 0;    // floats kept (count, or its first half under "Shorter Samples")
+  sample_array* array = nullptr;  // filled by the read; null when it failed
+};
+
+// The arrays one load takes from one sample file, in file order.
+struct file_load {
+  file_ptr file;
+  std::vector<planned_read> reads;
+};
+
+// What the loader does with one record whose array starts at byte pos of a file of size bytes
+// (its own rule for "Shorter Samples", a short file and a kept or dropped array). Frees a loaded
+// array that is not kept. True when the array is to be read; pos moves past the array when the
+// record has one.
+bool plan_record(vandril& engine, sample_record& record, bool keep, int64_t& pos, int64_t size, planned_read& out) {
+  if (record.file_offset == 0) return false;  // no array: the file position stays
+  const int64_t count = record.sample_count > 0 ? record.sample_count : 0;
+  const int64_t start = pos;
+  pos += 4 * count;
+  if (record.data) {
+    // An array already loaded is never read again, so a changed "Shorter Samples" reaches only
+    // arrays loaded later.
+    if (!keep) record.Free();
+    return false;
+  }
+  if (!keep || count == 0) return false;
+  if (start < 0 || size < 0 || size - start < 4 * count) return false;  // runs past the end: stays unloaded
+  int64_t loaded = count;
+  if (engine.shorter_samples && static_cast<double>(count) > engine.long_sample_seconds * engine.recording_rate)
+    loaded = count / 2;
+  out = planned_read{&record, start, count, loaded, nullptr};
+  return true;
+}
+
+// Reads one planned array into data in chunks, descrambling and silencing each while it is
+// still in the cache. False on a short read.
+bool fill_array(int fd, const planned_read& r, float* data) {
+  constexpr int64_t kChunkFloats = 64 * 1024;  // 256 KiB
+  // The scrambled stretch lies inside the first chunk.
+  static_assert(df::kScrambleFrom + df::kScrambleLength <= 4 * kChunkFloats);
+  for (int64_t done = 0; done < r.loaded;) {
+    const int64_t n = std::min(kChunkFloats, r.loaded - done);
+    auto* bytes = reinterpret_cast<unsigned char*>(data + done);
+    for (int64_t got = 0; got < 4 * n;) {
+      const ssize_t k = pread(fd, bytes + got, static_cast<size_t>(4 * n - got), r.file_pos + 4 * done + got);
+      if (k < 0 && errno == EINTR) continue;
+      if (k <= 0) return false;
+      got += k;
+    }
+    if (done == 0 && r.count > df::kScrambleMinSamples) {
+      // A halved array may end inside the stretch; descramble only what was kept.
+      const int64_t stretch = std::min<int64_t>(df::kScrambleLength, std::max<int64_t>(0, 4 * r.loaded - df::kScrambleFrom));
+      scramble_bytes(bytes + df::kScrambleFrom, static_cast<size_t>(stretch), df::kSampleBlockKey.data(),
+                     df::kSampleBlockKey.size());
+    }
+    silence_non_finite(data + done, static_cast<size_t>(n));
+    done += n;
+  }
+  return true;
+}
+
+// Reads every planned array of one file: into one slab where the system gives one, else into
+// arrays of their own. An array that fails to read is dropped and its record stays unloaded.
+void read_file_load(file_load& load) {
+  if (load.reads.empty() || !load.file) return;
+  const int fd = fileno(load.file.get());
+  size_t bytes = 0;
+  for (const planned_read& r : load.reads) bytes += sample_slab::Footprint(r.loaded);
+  sample_slab* slab = sample_slab::Create(bytes);
+  if (slab) slab->Populate();
+  for (planned_read& r : load.reads) {
+    sample_array* array = slab ? slab->Carve(r.loaded) : sample_array::Create(r.loaded);
+    if (!array) continue;
+    if (fill_array(fd, r, array->samples()))
+      r.array = array;
+    else
+      sample_array::Destroy(array);
+  }
+  if (slab) slab->Drop();
+}
+
+// Reads the loads side by side, one file per thread, the caller taking its share. Without
+// threads (the system refuses one) the caller reads them all.
+void read_file_loads(std::vector<file_load>& loads) {
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < loads.size();) read_file_load(loads[i]);
+  };
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t helpers = std::min(loads.size(), cores) - (loads.empty() ? 0 : 1);
+  std::vector<std::thread> threads;
+  try {
+    for (size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  } catch (...) {
+  }
+  work();
+  for (std::thread& t : threads) t.join();
 }
 
 bool read_text(index_reader& in, char (&field)[1024], std::string_view key) {
@@ -173,8 +284,7 @@ void vandril::LoadInstrumentIndex() {
       }
       MarkPickupGroupsInUse();
       int last = FindLastFret();
-      if (last > 0)
-        for (int s = 6; s >= 0; --s) LoadStringSamples(s, 0, last, true);
+      if (last > 0) LoadAllStringSamples(0, last);
     } else {
       MarkPickupGroupsInUse();
       ReloadInstrument(false);
@@ -184,97 +294,118 @@ void vandril::LoadInstrumentIndex() {
   }
 }
 
-void vandril::LoadStringSamples(int string, int first_fret, int last_fret, bool load) {
-  std::lock_guard<std::recursive_mutex> g(process_bank_mutex());
-  shared_sample_bank& bank = process_bank();
-  if (!load || !bank.Loaded() || !instance) return;
-  if (first_fret < 0 || last_fret < 0 || first_fret > last_fret || neck_drag_active) return;
-  if (string < 0 || string >= df::kStrings || last_fret >= df::kFrets) return;
+namespace {
 
-  for (int i = 0; i < bank.instrument_count && i < df::kMaxInstruments; ++i) {
-    if (!instance->instrument_in_use[i]) continue;
-    std::string path;
-    if (!data_file_path(*this, string + 1, path)) continue;
-    file_ptr file(open_data_file(path.c_str(), "rb"));
-    if (!file) continue;
+// Opens the sample file of one string for one instrument, checks its header and plans the
+// arrays of the frets first..last (frees included). False when the file is missing or refused.
+bool plan_file_load(vandril& engine, instrument_record& inst, int string, int first_fret, int last_fret,
+                    file_load& out) {
+  std::string path;
+  if (!data_file_path(engine, string + 1, path)) return false;
+  file_ptr file(open_data_file(path.c_str(), "rb"));
+  if (!file) return false;
 
-    unsigned char block_a[df::kBlockSize] = {}, block_b[df::kBlockSize] = {};
-    if (std::fread(block_a, 1, sizeof block_a, file.get()) != sizeof block_a) continue;
-    if (!block_has_terminator(block_a)) continue;
-    int64_t header = df::kBlockSize;
-    if (!block_contains(block_a, df::kLegacyMark)) {
-      if (std::fread(block_b, 1, sizeof block_b, file.get()) != sizeof block_b) continue;
-      if (!block_has_terminator(block_b)) continue;
-      header = 2 * df::kBlockSize;
-      if (reinterpret_cast<const char*>(block_a) != df::kHeaderText) continue;
-      if (!block_contains(block_b, df::kFormatMark) || !block_contains(block_b, GetProductCode())) continue;
-    }
+  unsigned char block_a[df::kBlockSize] = {}, block_b[df::kBlockSize] = {};
+  if (std::fread(block_a, 1, sizeof block_a, file.get()) != sizeof block_a) return false;
+  if (!block_has_terminator(block_a)) return false;
+  int64_t header = df::kBlockSize;
+  if (!block_contains(block_a, df::kLegacyMark)) {
+    if (std::fread(block_b, 1, sizeof block_b, file.get()) != sizeof block_b) return false;
+    if (!block_has_terminator(block_b)) return false;
+    header = 2 * df::kBlockSize;
+    if (reinterpret_cast<const char*>(block_a) != df::kHeaderText) return false;
+    if (!block_contains(block_b, df::kFormatMark) || !block_contains(block_b, engine.GetProductCode())) return false;
+  }
 
-    instrument_record& inst = bank.sample_bank[i];
-    const position_block& first = inst.blocks[string][first_fret];
-    int32_t origin = first.records[0].file_offset;
-    for (int slot : df::kSeekSlots) {
-      if (first.records[slot].file_offset > 0) {
-        origin = first.records[slot].file_offset;
-        break;
-      }
-    }
-    if (fseeko(file.get(), header + df::kSampleAreaGap + 4 * static_cast<int64_t>(origin), SEEK_SET) != 0) continue;
-
-    for (int f = first_fret; f <= last_fret; ++f) {
-      for (const auto& role : df::kRecordRoles) {
-        // Damping and harmonic records are read whatever the pickups: keep them always.
-        bool keep = role.group == 0 || df::IsHarmonicSlot(role.slot) || IsPickupGroupUsed(role.group);
-        ReadSampleRecord(inst.blocks[string][f].records[role.slot], file.get(), keep);
-      }
+  // One seek to the first array of the first fret; the arrays then follow back to back.
+  const position_block& first = inst.blocks[string][first_fret];
+  int32_t origin = first.records[0].file_offset;
+  for (int slot : df::kSeekSlots) {
+    if (first.records[slot].file_offset > 0) {
+      origin = first.records[slot].file_offset;
+      break;
     }
   }
-  // Arrays dropped above go once no render is still inside the block it planned them in.
+  int64_t pos = header + df::kSampleAreaGap + 4 * static_cast<int64_t>(origin);
+  const int64_t size = file_size(file.get());
+  for (int f = first_fret; f <= last_fret; ++f) {
+    for (const auto& role : df::kRecordRoles) {
+      // Damping and harmonic records are read whatever the pickups: keep them always.
+      const bool keep = role.group == 0 || df::IsHarmonicSlot(role.slot) || engine.IsPickupGroupUsed(role.group);
+      planned_read r;
+      if (plan_record(engine, inst.blocks[string][f].records[role.slot], keep, pos, size, r)) out.reads.push_back(r);
+    }
+  }
+  out.file = std::move(file);
+  return true;
+}
+
+// Makes what a load read visible to renders.
+void publish_file_load(file_load& load) {
+  for (planned_read& r : load.reads) {
+    if (!r.array) continue;
+    r.record->data.Publish(r.array);
+    r.record->loaded_count = static_cast<int32_t>(r.loaded);
+    r.array = nullptr;
+  }
+}
+
+}  // namespace
+
+void vandril::LoadStringSamples(int string, int first_fret, int last_fret, bool load) {
+  if (!load) return;
+  const int strings[] = {string};
+  LoadStrings(strings, first_fret, last_fret);
+}
+
+void vandril::LoadAllStringSamples(int first_fret, int last_fret) {
+  const int strings[] = {6, 5, 4, 3, 2, 1, 0};
+  LoadStrings(strings, first_fret, last_fret);
+}
+
+void vandril::LoadStrings(std::span<const int> strings, int first_fret, int last_fret) {
+  std::lock_guard<std::recursive_mutex> g(process_bank_mutex());
+  shared_sample_bank& bank = process_bank();
+  if (!bank.Loaded() || !instance) return;
+  if (first_fret < 0 || last_fret < 0 || first_fret > last_fret || neck_drag_active) return;
+  if (last_fret >= df::kFrets) return;
+
+  // Every keep-or-free decision first, string by string and record by record in file order,
+  // as one sample file after the other would make them; then the reads, side by side; then
+  // the arrays are published in the same order.
+  std::vector<file_load> loads;
+  for (int string : strings) {
+    if (string < 0 || string >= df::kStrings) continue;
+    for (int i = 0; i < bank.instrument_count && i < df::kMaxInstruments; ++i) {
+      if (!instance->instrument_in_use[i]) continue;
+      file_load load;
+      if (plan_file_load(*this, bank.sample_bank[i], string, first_fret, last_fret, load))
+        loads.push_back(std::move(load));
+    }
+  }
+  // Arrays dropped above go before new ones are read, unless a render is still inside the
+  // block it planned them in; those go at the end.
+  sample_reclaimer::Collect();
+  read_file_loads(loads);
+  for (file_load& load : loads) publish_file_load(load);
   sample_reclaimer::Collect();
 }
 
 void vandril::ReadSampleRecord(sample_record& record, FILE* file, bool keep) {
   if (record.file_offset == 0 || !file) return;
-  const int64_t count = record.sample_count > 0 ? record.sample_count : 0;
-  auto skip = [&](int64_t floats) { fseeko(file, 4 * floats, SEEK_CUR); };
-
-  if (record.data) {
-    if (!keep) record.Free();
-    skip(count);
-    return;
+  int64_t pos = ftello(file);
+  planned_read r;
+  const bool read = plan_record(*this, record, keep, pos, file_size(file), r);
+  if (read) {
+    std::unique_ptr<sample_array, decltype(&sample_array::Destroy)> array(sample_array::Create(r.loaded),
+                                                                          &sample_array::Destroy);
+    if (array && fill_array(fileno(file), r, array->samples())) {
+      record.data.Publish(array.release());
+      record.loaded_count = static_cast<int32_t>(r.loaded);
+    }
   }
-  if (!keep || count == 0) {
-    skip(count);
-    return;
-  }
-
-  int64_t loaded = count;
-  if (shorter_samples && static_cast<double>(count) > long_sample_seconds * recording_rate) loaded = count / 2;
-
-  const int64_t start = ftello(file);
-  const int64_t size = file_size(file);
-  if (start < 0 || size < 0 || size - start < 4 * count) {
-    skip(count);  // the array runs past the end of the file: it stays unloaded
-    return;
-  }
-
-  std::unique_ptr<sample_array, decltype(&sample_array::Destroy)> array(sample_array::Create(loaded),
-                                                                        &sample_array::Destroy);
-  float* data = array ? array->samples() : nullptr;
-  if (!data || std::fread(data, sizeof(float), static_cast<size_t>(loaded), file) != static_cast<size_t>(loaded)) {
-    fseeko(file, start + 4 * count, SEEK_SET);
-    return;
-  }
-  if (count > df::kScrambleMinSamples) {
-    // A halved array may end inside the stretch; descramble only what was kept.
-    int64_t stretch = std::min<int64_t>(df::kScrambleLength, std::max<int64_t>(0, 4 * loaded - df::kScrambleFrom));
-    scramble_bytes(reinterpret_cast<unsigned char*>(data) + df::kScrambleFrom, static_cast<size_t>(stretch),
-                   df::kSampleBlockKey.data(), df::kSampleBlockKey.size());
-  }
-  silence_non_finite(data, static_cast<size_t>(loaded));
-  if (loaded < count) skip(count - loaded);
-  record.data.Publish(array.release());
-  record.loaded_count = static_cast<int32_t>(loaded);
+  // After the record's array, whatever happened to it.
+  fseeko(file, pos, SEEK_SET);
 }
 
 int vandril::FindLastFret() {

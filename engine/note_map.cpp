@@ -123,8 +123,7 @@ void vandril::RebuildNoteMapLocked(bool load_samples) {
   if (load_samples) {
     MarkPickupGroupsInUse();
     int last = FindLastFret();
-    if (last > 0)
-      for (int s = 6; s >= 0; --s) LoadStringSamples(s, 0, last, true);
+    if (last > 0) LoadAllStringSamples(0, last);
   }
 
   std::fill(std::begin(assigned_slots), std::end(assigned_slots), 0);

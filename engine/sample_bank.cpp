@@ -8,6 +8,7 @@
 
 #include "IPlugBase.h"
 #include "process_wide.h"
+#include "sample_slab.h"
 
 // ---- arrays ----
 
@@ -22,6 +23,10 @@ sample_array* sample_array::Create(int64_t count) noexcept {
 
 void sample_array::Destroy(sample_array* array) noexcept {
   if (!array) return;
+  if (array->slab) {
+    array->slab->Release(array);
+    return;
+  }
   array->~sample_array();
   ::operator delete(array);
 }

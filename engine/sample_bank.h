@@ -20,16 +20,20 @@
 
 #include "data_format.h"
 
+class sample_slab;
+
 // One loaded recording: its length and its samples in one allocation, never changed once
 // published, so a render that acquired it reads a consistent length and array.
 struct alignas(16) sample_array {
   int32_t count = 0;
+  sample_slab* slab = nullptr;  // the slab it was carved from; null = an allocation of its own
 
   float* samples() { return reinterpret_cast<float*>(this + 1); }
   const float* samples() const { return reinterpret_cast<const float*>(this + 1); }
 
   // An array of count floats, not yet filled (count > 0); null when out of memory.
   static sample_array* Create(int64_t count) noexcept;
+  // Frees an array, whichever way it was made.
   static void Destroy(sample_array* array) noexcept;
 };
 static_assert(sizeof(sample_array) == 16, "samples start 16-byte aligned after the header");

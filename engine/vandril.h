@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 
 #include "IMidiMsg.h"
 #include "IMidiQueue.h"
@@ -99,6 +100,8 @@ class vandril : public vandrilHTTP,
   // Instrument data files.
   void LoadInstrumentIndex();
   void LoadStringSamples(int string, int first_fret, int last_fret, bool load);
+  // LoadStringSamples for strings 6 down to 0, the seven files read side by side.
+  void LoadAllStringSamples(int first_fret, int last_fret);
   void ReadSampleRecord(sample_record& record, FILE* file, bool keep);
   int FindLastFret();
 
@@ -227,6 +230,8 @@ class vandril : public vandrilHTTP,
 
  private:
   bool LoadIndexFile();
+  // Frees and loads the arrays of the given sample files, as LoadStringSamples does for each.
+  void LoadStrings(std::span<const int> strings, int first_fret, int last_fret);
   // Adds to the queue under the worker's lock.
   void QueueMessage(const IMidiMsg& msg);
   int NextRandom();

@@ -1,7 +1,8 @@
 // The process-wide bank and instance table shared by all engines.
 #include <gtest/gtest.h>
-#include <malloc.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -141,9 +142,12 @@ TEST(Bank, LoadedArraysAreHeldOnce) {
   instrument_spec spec = small_spec(4, 20000);
   instrument_folder folder(spec);
   test_engine engine(folder.path());
+  // Resident memory: the arrays live in the heap or in mappings of their own.
   auto in_use = [] {
-    struct mallinfo2 m = mallinfo2();
-    return static_cast<int64_t>(m.uordblks + m.hblkhd);
+    std::ifstream statm("/proc/self/statm");
+    int64_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
   };
   int64_t before = in_use();
   engine.LoadInstrumentIndex();

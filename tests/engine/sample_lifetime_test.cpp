@@ -2,6 +2,7 @@
 // thread adds get plans of their own, the audio thread never waits for another instance's load,
 // and damaged (non-finite) samples play as silence.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "IPlugBase.h"
+#include "sample_slab.h"
 #include "scramble.h"
 #include "test_engine.h"
 
@@ -448,4 +450,44 @@ TEST(SampleLifetime, RetiredArraysWaitOnlyForBlocksInProgress) {
   EXPECT_EQ(sample_reclaimer::Pending(), 1u);
   reader.reset();  // an engine destroyed (never mid-block in practice) stops holding arrays back
   EXPECT_EQ(sample_reclaimer::Pending(), 0u);
+}
+
+// Arrays carved from one slab live and die alone: freeing one gives its pages back at once while
+// the others keep their samples, and the mapping goes with the last of them.
+TEST(SampleLifetime, ArraysOfOneSlabAreFreedOneByOne) {
+  constexpr int64_t kCount = 600000;  // 2.4 MB each: the slab spans large pages
+  const size_t footprint = sample_slab::Footprint(kCount);
+  ASSERT_GE(footprint, 4 * size_t{kCount});
+  sample_slab* slab = sample_slab::Create(3 * footprint);
+  ASSERT_NE(slab, nullptr);
+  slab->Populate();
+  sample_array* arrays[3];
+  for (int a = 0; a < 3; ++a) {
+    arrays[a] = slab->Carve(kCount);
+    ASSERT_NE(arrays[a], nullptr) << a;
+    EXPECT_EQ(arrays[a]->count, kCount);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(arrays[a]->samples()) % 16, 0u);
+    for (int64_t k = 0; k < kCount; ++k) arrays[a]->samples()[k] = static_cast<float>(a * 10 + k % 7);
+  }
+  EXPECT_EQ(slab->Carve(1), nullptr);  // full
+  slab->Drop();                        // the arrays keep it
+
+  auto resident = [] {
+    std::ifstream statm("/proc/self/statm");
+    int64_t pages = 0, r = 0;
+    statm >> pages >> r;
+    return r * sysconf(_SC_PAGESIZE);
+  };
+  const int64_t before = resident();
+  sample_array::Destroy(arrays[1]);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  EXPECT_GE(before - resident(), 4 * kCount - (1 << 20));  // its pages went back
+#else
+  (void)before;
+#endif
+  for (int a : {0, 2})
+    for (int64_t k : {int64_t{0}, kCount / 2, kCount - 1})
+      EXPECT_EQ(arrays[a]->samples()[k], static_cast<float>(a * 10 + k % 7)) << a << " " << k;
+  sample_array::Destroy(arrays[0]);
+  sample_array::Destroy(arrays[2]);  // the last: the mapping goes (ASan and LeakSanitizer watch)
 }

@@ -72,5 +72,6 @@ Vst3Environment* const env =
 
 module& bundle() { return env->bundle; }
 IPluginFactory* factory() { return env->bundle.factory(); }
+void remove_environment_folder() { env->RemoveRoot(); }
 
 }  // namespace vst3_test

@@ -28,6 +28,9 @@ extern const TUID kClassId;
 // The bundle the whole process shares, and its factory.
 module& bundle();
 IPluginFactory* factory();
+// Removes the instrument and settings folder now: a death test's child leaves by exit(),
+// which skips the environment's tear-down.
+void remove_environment_folder();
 
 inline std::string utf8(const char16* s) { return to_utf8(s); }
 

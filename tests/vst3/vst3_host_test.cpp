@@ -9,9 +9,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,7 +165,48 @@ class xembed_host {
 };
 #endif
 
+// A host that keeps an instance in a global of its own and leaves by exit(), as scanners and
+// crash handlers do: the instance goes during static destruction, after the statics the bundle
+// made while creating it (its handler is registered before them, so it runs after them).
+struct held_until_exit {
+  IPtr<host_application> host{new host_application, false};
+  instance plug;
+};
+held_until_exit* held = nullptr;
+
+void hold_an_instance_and_exit() {
+  std::atexit([] {
+    delete held;
+    remove_environment_folder();
+  });
+  held = new held_until_exit;
+  instance& p = held->plug;
+  if (!p.Create(factory(), kClassId) || p.component->initialize(held->host) != kResultOk) std::exit(3);
+  p.initialized = true;
+  SpeakerArrangement out = SpeakerArr::kStereo;
+  p.processor->setBusArrangements(nullptr, 0, &out, 1);
+  ProcessSetup setup{kRealtime, kSample32, 512, 48000};
+  if (p.processor->setupProcessing(setup) != kResultOk) std::exit(4);
+  p.ActivateDefaultBuses();
+  if (p.component->setActive(true) != kResultOk) std::exit(5);
+  p.active = true;
+  process_buffers buffers(kSample32, 2, 48000);
+  IPtr<event_list> events(new event_list, false);
+  events->NoteOn(50, 1.0f, 0);
+  buffers.Process(p.processor, 512, events);
+  buffers.Process(p.processor, 512);
+  std::exit(0);  // the bundle stays loaded; the test environment unloads it last
+}
+
 }  // namespace
+
+// Under ASan the destruction at exit must read no freed memory, and once the bundle is
+// unloaded LeakSanitizer must find nothing it left allocated.
+TEST(Vst3ModuleDeathTest, AnInstanceHeldUntilExitIsDestroyedCleanly) {
+  ASSERT_NE(factory(), nullptr);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(hold_an_instance_and_exit(), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(Vst3Module, ExportsAndAnotherEntryExitPair) {
   ASSERT_NE(factory(), nullptr);
