@@ -3,7 +3,6 @@
 #include "regular_file.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,5 @@
 #include "registry.h"
 
-#include "regular_file.h"
-
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "regular_file.h"
 #include "user_file.h"
 
 namespace {

@@ -92,6 +92,18 @@ bool all_written(const std::vector<double>& x) {
 }
 
 #if VARNIX_TEST_X11
+// Pixels of the editor's 1250 x 550 window that still show the bare window's colour
+// (0x202428), or -1 when the window cannot be read.
+int unpainted_pixels(Display* display, Window window) {
+  XImage* shot = XGetImage(display, window, 0, 0, 1250, 550, AllPlanes, ZPixmap);
+  if (!shot) return -1;
+  int bare = 0;
+  for (int y = 0; y < 550; ++y)
+    for (int x = 0; x < 1250; ++x) bare += (XGetPixel(shot, x, y) & 0xFFFFFF) == 0x202428;
+  XDestroyImage(shot);
+  return bare;
+}
+
 // The embedding side of an XEmbed host, as the SDK's own editor host does it: on its own
 // connection and thread it waits for a child window of the parent to be created, reads the
 // child's _XEMBED_INFO at once (a host gives up on a child without one), then tells the child
@@ -695,13 +707,7 @@ TEST_F(Vst3Plugin, EditorAttachesToAnX11Window) {
       XGetWindowAttributes(display, child, &attributes);
       EXPECT_EQ(attributes.width, 1250);
       EXPECT_EQ(attributes.height, 550);
-      XImage* shot = XGetImage(display, child, 0, 0, 1250, 550, AllPlanes, ZPixmap);
-      ASSERT_NE(shot, nullptr);
-      int bare = 0;
-      for (int y = 0; y < 550; ++y)
-        for (int x = 0; x < 1250; ++x) bare += (XGetPixel(shot, x, y) & 0xFFFFFF) == 0x202428;
-      XDestroyImage(shot);
-      EXPECT_EQ(bare, 0) << "pixels still show the unpainted window";
+      EXPECT_EQ(unpainted_pixels(display, child), 0) << "pixels still show the unpainted window";
     }
 
     EXPECT_EQ(view->removed(), kResultOk);
@@ -749,13 +755,7 @@ TEST_F(Vst3Plugin, EditorIsAnXEmbedClientFromItsCreation) {
     XWindowAttributes attributes{};
     ASSERT_TRUE(XGetWindowAttributes(display, embedder.child, &attributes));
     EXPECT_EQ(attributes.map_state, IsViewable) << "the editor maps itself";
-    XImage* shot = XGetImage(display, embedder.child, 0, 0, 1250, 550, AllPlanes, ZPixmap);
-    ASSERT_NE(shot, nullptr);
-    int bare = 0;
-    for (int y = 0; y < 550; ++y)
-      for (int x = 0; x < 1250; ++x) bare += (XGetPixel(shot, x, y) & 0xFFFFFF) == 0x202428;
-    XDestroyImage(shot);
-    EXPECT_EQ(bare, 0) << "pixels still show the unpainted window";
+    EXPECT_EQ(unpainted_pixels(display, embedder.child), 0) << "pixels still show the unpainted window";
     EXPECT_EQ(view->removed(), kResultOk);
     view->setFrame(nullptr);
   }
