@@ -81,8 +81,12 @@ TEST(Lifetime, DestroyingWaitsForARunningWorkerOnly) {
     e.reset();
     return std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - t0).count();
   };
-  EXPECT_LT(destroy_ms(false), 150);
-  EXPECT_GE(destroy_ms(true), 200);
+  // The rest of the teardown (the usage record, the instance table) costs the same either way and
+  // is slow under a sanitizer on a loaded machine: the 200 ms pause shows as the difference.
+  const auto idle = destroy_ms(false);
+  const auto running = destroy_ms(true);
+  EXPECT_GE(running, 200);
+  EXPECT_GE(running - idle, 150) << "idle " << idle << " ms, running " << running << " ms";
 }
 
 // Scanners and crash handlers leave by exit() with instances still held: the instance then goes
