@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ namespace {
 // Dialog units to pixels.
 int px(int x) { return x * 3 / 2; }
 int py(int y) { return y * 7 / 4; }
+
+// Pixels of a list's button beside its text: the arrow and the paddings round it.
+constexpr int kArrowRoom = 40;
+// Names longer than this may not show whole in their list; the list's tooltip shows them.
+constexpr size_t kNamesShownWhole = 12;
 
 struct mirrored_list {
   GtkWidget* combo = nullptr;
@@ -68,6 +74,9 @@ void sync(dialog_view& v) {
     if (shown.active != model.Selected()) {
       gtk_combo_box_set_active(GTK_COMBO_BOX(combo), model.Selected());
       shown.active = model.Selected();
+      // The whole of a name the list shows shortened.
+      const std::string chosen = model.Selected() >= 0 ? model.SelectedText() : std::string();
+      gtk_widget_set_tooltip_text(shown.combo, chosen.size() > kNamesShownWhole ? chosen.c_str() : nullptr);
     }
   }
   gtk_widget_set_sensitive(v.buttons[kDriverSettingsButton], v.logic.lists.DriverSettingsEnabled());
@@ -97,9 +106,21 @@ void on_button(GtkButton* button, gpointer data) {
   finish_if_ended(v);
 }
 
+// A list keeps its width whatever names it holds (GTK would widen it to its longest): its text
+// gets the width less the arrow's room, and a longer name ends in an ellipsis.
+void keep_width(GtkWidget* combo, int width) {
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo));
+  for (GList* cell = cells; cell; cell = cell->next) {
+    g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+    gtk_cell_renderer_set_fixed_size(GTK_CELL_RENDERER(cell->data), std::max(px(width) - kArrowRoom, 8), -1);
+  }
+  g_list_free(cells);
+}
+
 void add_list(dialog_view& v, int id, int x, int y, int width) {
   GtkWidget* combo = gtk_combo_box_text_new();
   g_object_set_data(G_OBJECT(combo), "control-id", GINT_TO_POINTER(id));
+  keep_width(combo, width);
   place(v, combo, x, y, width, 0);
   g_signal_connect(combo, "changed", G_CALLBACK(on_list_changed), &v);
   v.lists[id].combo = combo;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "IvandrilHelpControlVarnix.h"
 #include "app_settings.h"
 #include "app_shell.h"
+#include "fake_preferences_backend.h"
 #include "audio_devices.h"
 #include "gtk_editor_area.h"
 #include "gtk_test_util.h"
@@ -284,6 +286,83 @@ TEST_F(MainWindowTest, PreferencesOpenFromTheMenuAndOnlyOkKeepsAndWritesTheChoic
   EXPECT_TRUE(MainWindowExists());
   audio_device_names.clear();
   audio_output_ids.clear();
+}
+
+// What a dialog full of long names looks like: lists that overlap one another or stick out of
+// their group box, and the tooltips of the lists.
+struct long_name_visit {
+  bool seen = false;
+  std::vector<std::string> misplaced;
+  std::map<int, std::string> tooltips;
+};
+
+gboolean visit_long_names(gpointer data) {
+  auto* visit = static_cast<long_name_visit*>(data);
+  GtkWidget* dialog = OpenPreferencesDialog();
+  if (!dialog || !gtk_widget_get_mapped(dialog)) return G_SOURCE_CONTINUE;
+  gtk_test::Settle();
+  visit->seen = true;
+  using namespace preferences_ids;
+  const std::vector<std::pair<int, const char*>> lists = {
+      {kDriverList, "driver"},           {kOutputDeviceList, "output device"}, {kSampleRateList, "rate"},
+      {kLeftChannelList, "left"},        {kRightChannelList, "right"},         {kMidiInputList, "MIDI input"},
+      {kMidiOutputList, "MIDI output"}, {kMidiInputChannelList, "input channel"},
+      {kMidiOutputChannelList, "output channel"}};
+  std::vector<GtkAllocation> groups;
+  GtkWidget* fixed = gtk_widget_get_parent(PreferencesControl(kDriverList));
+  GList* children = gtk_container_get_children(GTK_CONTAINER(fixed));
+  for (GList* c = children; c; c = c->next) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(GTK_WIDGET(c->data), &a);
+    if (GTK_IS_FRAME(c->data)) groups.push_back(a);
+  }
+  g_list_free(children);
+  for (const auto& [id, name] : lists) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(PreferencesControl(id), &a);
+    bool inside = false;
+    for (const GtkAllocation& g : groups)
+      inside = inside || (a.x >= g.x && a.y >= g.y && a.x + a.width <= g.x + g.width && a.y + a.height <= g.y + g.height);
+    bool overlaps = false;
+    for (const auto& [other, unused] : lists) {
+      GtkAllocation b;
+      gtk_widget_get_allocation(PreferencesControl(other), &b);
+      overlaps = overlaps || (other != id && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                              b.y < a.y + a.height);
+    }
+    if (!inside || overlaps) visit->misplaced.push_back(name);
+    gchar* tip = gtk_widget_get_tooltip_text(PreferencesControl(id));
+    visit->tooltips[id] = tip ? tip : "";
+    g_free(tip);
+  }
+  GdkPixbuf* shown = gtk_test::Grab(dialog);
+  gtk_test::SavePNG(shown, Picture("preferences_long_names.png"));
+  if (shown) g_object_unref(shown);
+  gtk_button_clicked(GTK_BUTTON(PreferencesControl(kCancel)));
+  return G_SOURCE_REMOVE;
+}
+
+TEST_F(MainWindowTest, LongNamesKeepTheListsInPlaceAndShowWholeInTheirTooltips) {
+  const std::string keyboard = "a2j:Keyboard [20] (capture): Keyboard MIDI 1";
+  const std::string synth = "a2j:Synthesizer Module [24] (playback): Synthesizer Module MIDI 1";
+  const std::string card = "Built-in Audio Analog Stereo of a card with a long name";
+  Open();
+  fake_preferences_backend devices(*current_settings);
+  devices.SetDevices(0, {{"Default Device", 0, 2}, {card, 0, 2}});
+  devices.midi_inputs = {"off", keyboard};
+  devices.midi_outputs = {"off", synth};
+  SetSettingText(current_settings->outdev, card.c_str());
+  SetSettingText(current_settings->midi_indev, keyboard.c_str());
+  SetSettingText(current_settings->midi_outdev, synth.c_str());
+  long_name_visit visit;
+  g_timeout_add(20, visit_long_names, &visit);
+  RunPreferencesDialog(GTK_WINDOW(MainWindowWidget()), devices, *current_settings, *saved_settings);
+  EXPECT_TRUE(visit.seen);
+  EXPECT_EQ(visit.misplaced, std::vector<std::string>{});
+  EXPECT_EQ(visit.tooltips[preferences_ids::kMidiInputList], keyboard);
+  EXPECT_EQ(visit.tooltips[preferences_ids::kMidiOutputList], synth);
+  EXPECT_EQ(visit.tooltips[preferences_ids::kOutputDeviceList], card);
+  EXPECT_EQ(visit.tooltips[preferences_ids::kSampleRateList], "");
 }
 
 TEST_F(MainWindowTest, TheMenuBarSaysWhenNoAudioStreamRuns) {
