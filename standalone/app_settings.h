@@ -4,6 +4,9 @@
 
 constexpr int kSettingsTextSize = 100;
 constexpr unsigned kLastMidiChannel = 16;
+// The rates the preferences offer, which a stream that does not open at the chosen one tries
+// in turn.
+constexpr unsigned kSampleRates[] = {44100, 48000, 88200, 96000, 176400, 192000};
 
 struct AppSettings {
   uint16_t driver = 0;  // 0 ALSA or PulseAudio, 1 JACK

@@ -3,7 +3,6 @@
 #include "app_shell.h"
 
 #include <RtAudio.h>
-#include <RtMidi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -140,24 +139,11 @@ int WinMain() {
 }
 
 void ShutdownApp() {
-  if (audio_object) {
-    try {
-      // RtAudio's JACK stop waits on a condition without holding its mutex; its abort ends
-      // the stream the same way without that wait.
-      if (audio_object->isStreamRunning()) {
-        if (audio_object->getCurrentApi() == RtAudio::UNIX_JACK)
-          audio_object->abortStream();
-        else
-          audio_object->stopStream();
-      }
-    } catch (const RtAudioError&) {
-      // printed by the library
-    }
-  }
+  // The stream ends first (one whose JACK server went away is let go without a call into it).
+  CloseAudioStream();
   // No MIDI reaches the plug-in object from here on, even from a callback already running.
   StopMidiInputDelivery();
   CloseMidiPorts();
-  CloseAudioStream();
   delete plug;
   plug = nullptr;
   delete current_settings;

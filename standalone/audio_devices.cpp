@@ -2,11 +2,10 @@
 #include "audio_devices.h"
 
 #include <RtAudio.h>
+#include <jack/jack.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <thread>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +25,6 @@ namespace {
 
 constexpr unsigned kSilentCallbacks = 51;
 constexpr double kOutputGain = 0.25;
-constexpr unsigned kFallbackRates[6] = {44100, 48000, 88200, 96000, 176400, 192000};
 constexpr unsigned kDefaultBufferFrames = 1024;
 constexpr long kLargestBufferFrames = 65536;
 constexpr const char* kDefaultDeviceName = "Default Device";
@@ -44,8 +42,11 @@ const std::string no_name;
 // Set while a stream we started should be running; a stream that stops without us stopping it
 // (a device gone, the JACK server ended) is told once by WatchAudioStream.
 std::atomic<bool> stream_started{false};
-// Set when a JACK stream was found stopped by itself: the library may still be closing it.
-std::atomic<bool> closing_by_itself{false};
+// Set by libjack's threads when the JACK server shut our stream's client down.
+std::atomic<bool> jack_client_shut_down{false};
+// Set when the audio library reported that the stream cannot go on (a PulseAudio server gone):
+// the callback ends the stream, and further reports about it are not news.
+std::atomic<bool> stream_failed{false};
 
 // The last stream error the audio library reported, from whatever thread it ran on, for the
 // main thread to print. One message at a time; later ones wait for the slot.
@@ -54,8 +55,15 @@ std::atomic<bool> error_ready{false};
 char error_text[256];
 
 void on_stream_error(RtAudioError::Type type, const std::string& text) {
-  // Warnings (a late cycle, a probe) are the library's own business.
-  if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) return;
+  if (stream_failed.load() || jack_client_shut_down.load()) return;
+  // A PulseAudio server that went away shows only as warnings from the callback thread's reads
+  // and writes, which then fail at once, round after round.
+  if (text.rfind("RtApiPulse::callbackEvent", 0) == 0) {
+    stream_failed.store(true);
+  } else if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) {
+    // Other warnings (a late cycle, a probe) are the library's own business.
+    return;
+  }
   bool free_slot = false;
   if (!error_slot_taken.compare_exchange_strong(free_slot, true)) return;
   std::snprintf(error_text, sizeof error_text, "%s", text.c_str());
@@ -79,12 +87,47 @@ unsigned next_count(unsigned count) { return count == UINT_MAX ? count : count +
 
 bool stream_open() { return audio_object && audio_object->isStreamOpen(); }
 
+// RtAudio keeps its JACK client inside the stream's handle, which it does not show: these reach
+// it through the classes' protected members. The client is the handle's first member.
+struct rtaudio_internals : RtAudio {
+  static RtApi* api(RtAudio& audio) { return audio.*(&rtaudio_internals::rtapi_); }
+};
+struct rtapi_internals : RtApi {
+  static void* handle(RtApi& api) { return (api.*(&rtapi_internals::stream_)).apiHandle; }
+};
+
+jack_client_t* stream_jack_client() {
+  if (!jack_driver()) return nullptr;
+  void* handle = rtapi_internals::handle(*rtaudio_internals::api(*audio_object));
+  return handle ? *static_cast<jack_client_t**>(handle) : nullptr;
+}
+
+// libjack's notification or process thread, when the server shuts the client down. They replace
+// the library's own handler, which prints and starts a thread that closes the client while this
+// thread still runs (and may be cancelled mid-print): nothing here but a flag. libjack calls the
+// one with the reason first and the plain one when a second thread finds the first taken.
+void on_jack_shutdown(void*) { jack_client_shut_down.store(true); }
+void on_jack_shutdown_with_reason(jack_status_t, const char*, void*) { jack_client_shut_down.store(true); }
+
+// Audio objects whose JACK server ended under their stream. libjack frees such a client the
+// next time the process opens one, so closing the stream would call into freed memory: each is
+// kept, unused, until the process ends (one for each server that went away under the program).
+void abandon_audio_object() {
+  static auto* kept = new std::vector<RtAudio*>;
+  kept->push_back(audio_object);
+  try {
+    audio_object = new RtAudio(RtAudio::UNIX_JACK);
+  } catch (const RtAudioError& e) {
+    e.printMessage();
+    audio_object = nullptr;
+  }
+}
+
 void close_stream() {
-  // A JACK server that went away has the audio library close the stream on a thread of its
-  // own: let it finish rather than close the same stream from two threads.
-  const bool started = stream_started.exchange(false);
-  if ((closing_by_itself.exchange(false) || started) && jack_driver() && !audio_object->isStreamRunning()) {
-    for (int i = 0; i < 100 && stream_open(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  stream_started.store(false);
+  if (jack_client_shut_down.exchange(false)) {
+    abandon_audio_object();
+    return;
   }
   if (!stream_open()) return;
   try {
@@ -188,7 +231,9 @@ unsigned AudioDeviceOutputChannels(unsigned id) {
 
 void CloseAudioStream() { close_stream(); }
 
-bool AudioStreamRunning() { return audio_object && audio_object->isStreamRunning(); }
+bool AudioStreamRunning() {
+  return audio_object && !jack_client_shut_down.load() && audio_object->isStreamRunning();
+}
 
 bool WatchAudioStream() {
   const bool running = AudioStreamRunning();
@@ -200,11 +245,8 @@ bool WatchAudioStream() {
                                      : "the audio stream stopped (the output device went away?)";
     DebugLine("%s%s%s; no audio until OK in File > Preferences... starts it again", what,
               error.empty() ? "" : ": ", error.c_str());
-    // The library leaves a stream it gave up on open; what the JACK server ended it closes itself.
-    if (jack_driver())
-      closing_by_itself.store(true);
-    else
-      close_stream();
+    // The library leaves a stream it gave up on open; one the JACK server ended is let go.
+    close_stream();
   } else if (!error.empty()) {
     DebugLine("audio stream error: %s", error.c_str());
   }
@@ -257,12 +299,12 @@ bool StartAudio() {
   };
 
   bool opened = try_open(rate);
-  for (unsigned fallback : kFallbackRates) {
+  for (unsigned fallback : kSampleRates) {
     if (opened) break;
-    std::snprintf(s.sr, sizeof s.sr, "%d", static_cast<int>(fallback));
     opened = try_open(fallback);
   }
   if (!opened) {
+    // The record keeps the rate the user chose.
     const std::string error = take_stream_error();
     DebugLine("no audio stream: \"%s\" did not open at any sample rate%s%s", AudioDeviceName(output_id).c_str(),
               error.empty() ? "" : ": ", error.c_str());
@@ -321,12 +363,18 @@ bool OpenAudioStream(unsigned input_id, unsigned output_id, unsigned rate, unsig
   options.numberOfBuffers = 0;
   options.priority = 0;
   unsigned chosen_frames = frames;
+  stream_failed.store(false);
   try {
     audio_object->openStream(&output, nullptr, RTAUDIO_FLOAT64, rate, &chosen_frames, &AudioCallback, nullptr,
                              &options, &on_stream_error);
   } catch (const RtAudioError& e) {
     e.printMessage();
     return false;
+  }
+  // Before the client is activated, which is when libjack still takes its handlers.
+  if (jack_client_t* client = stream_jack_client()) {
+    jack_on_shutdown(client, &on_jack_shutdown, nullptr);
+    jack_on_info_shutdown(client, &on_jack_shutdown_with_reason, nullptr);
   }
   if (chosen_frames == 0) {
     close_stream();
@@ -346,6 +394,8 @@ bool OpenAudioStream(unsigned input_id, unsigned output_id, unsigned rate, unsig
 
 int AudioCallback(void* output, void* input, unsigned frames, double stream_time, unsigned status,
                   void* user_data) {
+  // 2 has the library abort the stream, so its thread waits instead of failing round after round.
+  if (stream_failed.load(std::memory_order_relaxed)) return 2;
   if (status) {
     std::fputs("Stream underflow detected!\n", stdout);
     std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -50,13 +51,18 @@ int quit_pipe[2] = {-1, -1};
 std::atomic<bool> end_requested{false};
 
 void on_quit_signal(int) {
+  // The interrupted code may be about to read errno.
+  const int saved_errno = errno;
   end_requested.store(true);
   const char byte = 1;
   ssize_t written = write(quit_pipe[1], &byte, 1);
   (void)written;
+  errno = saved_errno;
 }
 
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// A signal the caller ignored (nohup, a shell's background job) stays ignored.
+bool inherited_ignore[3] = {false, false, false};
 
 // Without a window: waits for a signal, watching the audio stream meanwhile.
 void wait_for_quit_signal() {
@@ -216,7 +222,14 @@ void ListenForEndSignals() {
   action.sa_handler = on_quit_signal;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : kEndSignals) sigaction(signal_number, &action, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction inherited = {};
+    if (sigaction(kEndSignals[i], nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+      inherited_ignore[i] = true;
+      continue;
+    }
+    sigaction(kEndSignals[i], &action, nullptr);
+  }
 }
 
 bool EndRequested() { return end_requested.load(); }
@@ -227,14 +240,16 @@ void RunMessageLoop() {
     editor_area.reset();
     return;
   }
-  guint sources[3];
-  for (int i = 0; i < 3; ++i) sources[i] = g_unix_signal_add(kEndSignals[i], on_end_signal, nullptr);
+  guint sources[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i)
+    if (!inherited_ignore[i]) sources[i] = g_unix_signal_add(kEndSignals[i], on_end_signal, nullptr);
   // One that came before GLib took the signals over.
   if (end_requested.load()) on_end_signal(nullptr);
   loop_running = true;
   gtk_main();
   loop_running = false;
-  for (guint source : sources) g_source_remove(source);
+  for (guint source : sources)
+    if (source) g_source_remove(source);
   if (!main_window) editor_area.reset();
 }
 

@@ -16,14 +16,15 @@ extern std::vector<std::string> midi_output_names;
 extern bool midi_ports_listed;
 
 // Lists the ports again; run at start-up and each time the preferences open, so that a source
-// started later can be chosen.
+// started later can be chosen. Our own ports are not among them. A JACK object whose server
+// went away is dropped here (and by the calls below) without a call into it.
 void ListMidiPorts();
 // The choice in the lists: 0 for "off", k for the port listed k-th, -1 for a name not listed.
 int FindMidiInputPort(const char* name);
 int FindMidiOutputPort(const char* name);
-// Opens the named port ("off": none, and the MIDI object goes). A port that is not there turns
-// the setting to "off", writes the settings file, prints one line and returns false. Opening a
-// port that exists but fails throws the MIDI library's RtMidiError.
+// Opens the named port ("off": none, and the MIDI object goes); a JACK port already connected
+// to it stays. A port that is not there prints one line and returns false; the setting keeps
+// the name. Opening a port that exists but fails throws the MIDI library's RtMidiError.
 bool OpenMidiInput(const char* name);
 bool OpenMidiOutput(const char* name);
 // Closes both ports and their objects.

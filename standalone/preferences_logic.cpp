@@ -10,7 +10,6 @@ using namespace preferences_ids;
 namespace {
 
 const char* const kDriverNames[] = {"DirectSound", "ASIO"};
-const char* const kSampleRates[] = {"44100", "48000", "88200", "96000", "176400", "192000"};
 constexpr int kMidiChannels = 16;
 
 bool SameText(const char (&a)[kSettingsTextSize], const char (&b)[kSettingsTextSize]) {
@@ -22,18 +21,30 @@ void SelectCurrentRate(preferences_dialog& dialog) {
   rates.Select(rates.FindExact(dialog.current.sr));
 }
 
-// Fills a MIDI port list and selects the saved port; a port no longer there becomes "off".
+// Fills a MIDI port list and selects the saved port. A port not there shows as "off", while the
+// record keeps the user's choice for when it is back; "no input" and "no output" (a file
+// without the key) become "off".
 void FillMidiPortList(preferences_dialog& dialog, combo_list& list, const std::vector<std::string>& names,
                       char (&port)[kSettingsTextSize]) {
   list.Clear();
   for (const std::string& name : names) list.Add(name);
-  int found = list.FindExact(port);
-  if (found == combo_list::kNone) {
+  const int found = list.FindExact(port);
+  if (found == combo_list::kNone && (std::strcmp(port, "no input") == 0 || std::strcmp(port, "no output") == 0)) {
     SetSettingText(port, "off");
     dialog.devices.WriteSettingsFile();
-    found = 0;
   }
-  list.Select(found);
+  list.Select(found == combo_list::kNone ? 0 : found);
+}
+
+// OK and Apply bring back the chosen ports with the audio (a JACK server restarted under them);
+// a port that does not open shows as "off".
+void ReopenMidiPorts(preferences_dialog& dialog) {
+  if (!dialog.devices.MidiObjectsExist()) return;
+  if (std::strcmp(dialog.current.midi_indev, "off") != 0 && !dialog.devices.OpenMidiInput(dialog.current.midi_indev))
+    dialog.lists.List(kMidiInputList).Select(0);
+  if (std::strcmp(dialog.current.midi_outdev, "off") != 0 &&
+      !dialog.devices.OpenMidiOutput(dialog.current.midi_outdev))
+    dialog.lists.List(kMidiOutputList).Select(0);
 }
 
 // A stored channel past 16 passes every channel, and shows so.
@@ -122,11 +133,13 @@ void Command(preferences_dialog& dialog, int control_id) {
   switch (control_id) {
     case kOK:
       dialog.devices.StartAudio();
+      ReopenMidiPorts(dialog);
       SelectCurrentRate(dialog);
       dialog.result = 1;
       break;
     case kApply:
       dialog.devices.StartAudio();
+      ReopenMidiPorts(dialog);
       SelectCurrentRate(dialog);
       break;
     case kCancel:
@@ -210,7 +223,7 @@ void FillOutputChannelLists(preferences_dialog& dialog, unsigned output_channels
 void FillSampleRateList(preferences_dialog& dialog) {
   combo_list& rates = dialog.lists.List(kSampleRateList);
   rates.Clear();
-  for (const char* rate : kSampleRates) rates.Add(rate);
+  for (unsigned rate : kSampleRates) rates.Add(std::to_string(rate));
   SelectCurrentRate(dialog);
 }
 

@@ -84,6 +84,9 @@ class AppHome : public ::testing::Test {
         "XDG_RUNTIME_DIR=" + root + "runtime",
         "VARNIX_REGISTRY_DIR=" + root + "registry",
         "VARNIX_SERVICE_URL=http://127.0.0.1:9/",
+        // No PulseAudio server, and none started for the program: driver 0 fails as on a machine
+        // without sound.
+        "PULSE_SERVER=unix:" + root + "runtime/no-pulse",
         "PATH=/usr/bin:/bin",
     };
     if (!jack_server.empty()) env.push_back("JACK_DEFAULT_SERVER=" + jack_server);

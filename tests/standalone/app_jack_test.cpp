@@ -210,6 +210,31 @@ TEST_F(AppJack, BadBufferSizesAndChannelsAreCorrectedNotFatal) {
   }
 }
 
+TEST_F(AppJack, AServerRestartedUnderAJackMidiInputEndsCleanly) {
+  WriteSettings(settings_text("48000", 0));
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_NO_FATAL_FAILURE(StartApp());
+    ASSERT_TRUE(tester->WaitForFrames(80 * kPeriod, 20000));
+    // The server goes under the playing program (as a crash ends it) and a new one starts.
+    tester.reset();
+    server.reset();
+    server = std::make_unique<jack_server>(server_name, kRate, kPeriod);
+    ASSERT_TRUE(server->Ready());
+    tester = std::make_unique<jack_test_client>(server_name);
+    ASSERT_TRUE(tester->Ok());
+    // The program has told of it, and ends with its objects of the old server unclosed.
+    for (int i = 0; i < 2000 && read_file(root + "err.txt").find("stopped the audio stream") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(app->Stop(), 0) << Log();
+    const std::string err = read_file(root + "err.txt");
+    EXPECT_EQ(err.find("terminate called"), std::string::npos) << err;
+    app.reset();
+    // The saved input is still the keyboard's.
+    EXPECT_NE(read_file(SettingsPath()).find("indev=varnix-tester:midi_out"), std::string::npos);
+  }
+}
+
 TEST_F(AppJack, ASecondStartEndsAtOnceAndLeavesTheFirstPlaying) {
   WriteSettings(settings_text("48000", 0));
   ASSERT_NO_FATAL_FAILURE(StartApp());

@@ -1,6 +1,7 @@
 // varnix-app started as a musician starts it, without a sound server: the settings file of a
 // first start and of a bad file, and the failures that end the program with their own message.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -66,6 +67,65 @@ TEST_F(AppStart, ASignalWhileTheInstrumentLoadsEndsTheProgramInOrder) {
     app_process app(VARNIX_APP_PATH, Environment("varnix-no-server"), root + "out.txt", root + "err.txt");
     EXPECT_EQ(app.Stop(20000, signal_number), 0) << read_file(root + "err.txt");
     EXPECT_EQ(read_file(SettingsPath()).substr(0, 15), std::string(kFirstStartFile).substr(0, 15));
+  }
+}
+
+TEST_F(AppStart, SavedPortsMissingAtStartStayInTheFileAndJackIsNamedOnlyWhenChosen) {
+  // Completed in the file's own layout.
+  const std::string audio_rest =
+      "indev=Default Device\noutdev=Default Device\nin1=1\nin2=2\nout1=1\nout2=2\nmonoinput=0\niovs=1024\nsigvs=32\n";
+  struct start_case {
+    const char* name;
+    std::string file;
+    std::string expect;
+    bool jack_named;
+  } cases[] = {
+      {"JACK chosen, no server",
+       "[audio]\ndriver=1\n[midi]\nindev=varnix-tester:midi_out\noutdev=synth:midi_in\n",
+       "[audio]\ndriver=1\n" + audio_rest +
+           "sr=96000\n[midi]\nindev=varnix-tester:midi_out\noutdev=synth:midi_in\ninchan=0\noutchan=0\n",
+       true},
+      {"the default driver", "[audio]\ndriver=0\n[midi]\nindev=keyboard:out\noutdev=off\n",
+       "[audio]\ndriver=0\n" + audio_rest +
+           "sr=96000\n[midi]\nindev=keyboard:out\noutdev=off\ninchan=0\noutchan=0\n",
+       false},
+  };
+  for (const start_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSettings(c.file);
+    app_process app(VARNIX_APP_PATH, Environment("varnix-no-server"), root + "out.txt", root + "err.txt");
+    // Past the ports' opening, which tells of the missing input.
+    for (int i = 0; i < 12000 && app.Running() && read_file(root + "err.txt").find("MIDI input") == std::string::npos;
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(app.Stop(), 0);
+    const std::string err = read_file(root + "err.txt");
+    EXPECT_NE(err.find("is not there; MIDI input is off"), std::string::npos) << err;
+    EXPECT_EQ(read_file(SettingsPath()), c.expect) << err;
+    EXPECT_EQ(err.find("JACK") != std::string::npos, c.jack_named) << err;
+  }
+}
+
+TEST_F(AppStart, ASignalTheCallerIgnoredStaysIgnored) {
+  UseInstrument();
+  WriteSettings(kFirstStartFile);
+  for (int ignored : {SIGHUP, SIGINT}) {
+    SCOPED_TRACE(ignored);
+    // As nohup starts it: the child inherits the ignored signal.
+    struct sigaction ignore = {}, before = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(ignored, &ignore, &before);
+    app_process app(VARNIX_APP_PATH, Environment("varnix-no-server"), root + "out.txt", root + "err.txt");
+    sigaction(ignored, &before, nullptr);
+    // Once it listens for SIGTERM its handlers are set; the ignored one is not among them.
+    for (int i = 0; i < 12000 && app.Running() && !app.Handles(SIGTERM); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(app.Handles(SIGTERM)) << read_file(root + "err.txt");
+    EXPECT_FALSE(app.Handles(ignored));
+    kill(app.Pid(), ignored);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(app.Running()) << read_file(root + "err.txt");
+    EXPECT_EQ(app.Stop(20000, SIGTERM), 0) << read_file(root + "err.txt");
   }
 }
 

@@ -8,7 +8,10 @@
 
 #include <RtAudio.h>
 
+#include <time.h>
+
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,7 +19,10 @@
 #include "audio_devices.h"
 #include "jack_harness.h"
 #include "midi_ports.h"
+#include "preferences_logic.h"
+#include "pulse_server.h"
 #include "recording_plug.h"
+#include "shell_backend.h"
 
 namespace {
 
@@ -73,6 +79,21 @@ class AppJackDevices : public ShellTest {
     return StartAudio();
   }
 
+  // File > Preferences..., then OK, as the program's dialog does them on the shell's devices.
+  void PreferencesOk() {
+    shell_backend backend;
+    AppSettings restore;
+    preferences_dialog dialog(backend, settings, restore);
+    PreferencesDialogProc(dialog, preferences_message::create, 0);
+    PreferencesDialogProc(dialog, preferences_message::command, preferences_ids::kOK);
+  }
+
+  // Messages the plug-in object has been handed so far.
+  size_t MidiHandedOver() {
+    critical_section_guard lock(recorder.mMutex);
+    return recorder.midi.size();
+  }
+
   // The stream plays into the test client: sound after the silent start.
   void ExpectSound() {
     ASSERT_TRUE(tester->WaitForFrames(80 * kPeriod, 20000)) << server->Log();
@@ -96,13 +117,6 @@ class AppJackDevices : public ShellTest {
 };
 
 TEST_F(AppJackDevices, AServerKilledUnderTheStreamIsToldOnceAndOkPlaysAgainOnANewServer) {
-#if defined(__SANITIZE_THREAD__)
-  // Under the thread sanitizer the audio library's own JACK shutdown path (a detached thread
-  // that closes the client while libjack's notification thread is still printing) ends the
-  // process with "terminate called without an active exception" before any of our code runs;
-  // the normal and address-sanitizer builds run it.
-  GTEST_SKIP() << "the audio library's JACK shutdown thread aborts under the thread sanitizer";
-#endif
   ASSERT_NO_FATAL_FAILURE(StartServer());
   ASSERT_TRUE(CreateAudioDriver());
   ASSERT_TRUE(PressOk());
@@ -132,6 +146,79 @@ TEST_F(AppJackDevices, AServerKilledUnderTheStreamIsToldOnceAndOkPlaysAgainOnANe
   }
 }
 
+TEST_F(AppJackDevices, AJackMidiInputComesBackWithTheAudioWhenOkFindsANewServer) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  SetSettingText(settings.midi_indev, jack_test_client::kMidiPort);
+  ASSERT_TRUE(CreateAudioDriver());
+  ListMidiPorts();
+  ASSERT_TRUE(OpenMidiInput(settings.midi_indev));
+  ASSERT_TRUE(PressOk());
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(tester->WaitForMidiConnection(10000));
+    ASSERT_NO_FATAL_FAILURE(ExpectSound());
+    // A note from the keyboard reaches the plug-in object.
+    const size_t before = MidiHandedOver();
+    ASSERT_GE(tester->Send({0x90, 60, 100}), 0);
+    for (int i = 0; i < 1000 && MidiHandedOver() == before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(MidiHandedOver(), before);
+    // The output list does not offer the program's own input.
+    ListMidiPorts();
+    EXPECT_EQ(FindMidiOutputPort("RtMidi Input Client:RtMidi Input"), -1);
+
+    server.reset();  // the objects made on it go with it
+    ASSERT_TRUE(WatchUntilStopped());
+    tester.reset();
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    PreferencesOk();
+    EXPECT_TRUE(AudioStreamRunning()) << server->Log();
+    // The dialog showed the port, and OK brought it back: the record still names it.
+    EXPECT_STREQ(settings.midi_indev, jack_test_client::kMidiPort);
+  }
+  // "off" after one more server: the object of the dead one goes without a call into it.
+  server.reset();
+  ASSERT_TRUE(WatchUntilStopped());
+  tester.reset();
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ListMidiPorts();
+  EXPECT_TRUE(OpenMidiInput("off"));
+  EXPECT_EQ(midi_input_object, nullptr);
+}
+
+TEST_F(AppJackDevices, ASavedMidiInputMissingAtStartStaysTheSavedChoice) {
+  // No server yet: the port is not there, and the record keeps it for when it is.
+  SetSettingText(settings.midi_indev, "varnix-tester:midi_out");
+  ListMidiPorts();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(OpenMidiInput(settings.midi_indev));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count_of(err, "is not there; MIDI input is off"), 1) << err;
+  EXPECT_STREQ(settings.midi_indev, "varnix-tester:midi_out");
+  EXPECT_EQ(midi_input_object, nullptr);
+  // The server comes; OK connects the saved port.
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_TRUE(CreateAudioDriver());
+  PreferencesOk();
+  EXPECT_TRUE(tester->WaitForMidiConnection(10000));
+}
+
+TEST_F(AppJackDevices, AStreamThatOpensAtNoRateKeepsTheRateTheUserChose) {
+  // The device goes between the probe and the open: no rate opens it.
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  settings.out1 = 1;
+  settings.out2 = 2;
+  SetSettingText(settings.sr, "88200");
+  ASSERT_TRUE(CreateAudioDriver());
+  ProbeAudioDevices();
+  tester.reset();  // the device goes between the probe and the open
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(StartAudio());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("did not open at any sample rate"), std::string::npos) << err;
+  EXPECT_STREQ(settings.sr, "88200");
+}
+
 TEST_F(AppJackDevices, ASavedOutputDeviceThatIsNotThereIsToldAndNothingPlays) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   SetSettingText(settings.outdev, "Gone Device");
@@ -143,7 +230,7 @@ TEST_F(AppJackDevices, ASavedOutputDeviceThatIsNotThereIsToldAndNothingPlays) {
   EXPECT_FALSE(WatchAudioStream());
 }
 
-TEST_F(AppJackDevices, AMidiPortThatVanishedBeforeItWasChosenLeavesTheSettingOff) {
+TEST_F(AppJackDevices, AMidiPortThatVanishedBeforeItWasChosenIsToldAndStaysTheChoice) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   ListMidiPorts();
   ASSERT_GE(FindMidiInputPort(jack_test_client::kMidiPort), 1);
@@ -159,9 +246,95 @@ TEST_F(AppJackDevices, AMidiPortThatVanishedBeforeItWasChosenLeavesTheSettingOff
   testing::internal::CaptureStderr();
   EXPECT_FALSE(OpenMidiInput(settings.midi_indev));
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_STREQ(settings.midi_indev, "off");
+  EXPECT_STREQ(settings.midi_indev, jack_test_client::kMidiPort);
   EXPECT_EQ(midi_input_object, nullptr);
   EXPECT_EQ(count_of(err, "is not there; MIDI input is off"), 1) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// Driver 0 on a PulseAudio server of the test's own, which is killed under the stream.
+class AppPulse : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    char folder[] = "/tmp/varnix-pulse-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    root = folder;
+    settings.driver = 0;
+    SetSettingText(settings.sr, "48000");
+    SetSettingText(settings.iovs, "512");
+    SetSettingText(settings.sigvs, "32");
+  }
+  void TearDown() override {
+    CloseAudioStream();
+    delete audio_object;
+    audio_object = nullptr;
+    audio_device_names.clear();
+    audio_output_ids.clear();
+    audio_input_ids.clear();
+    server.reset();
+    unsetenv("PULSE_SERVER");
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    ShellTest::TearDown();
+  }
+  void StartServer() {
+    server = std::make_unique<pulse_server>(root + "/server");
+    ASSERT_TRUE(server->Ready()) << server->Log();
+    setenv("PULSE_SERVER", server->Address().c_str(), 1);
+  }
+  bool PressOk() {
+    ProbeAudioDevices();
+    return StartAudio();
+  }
+  // CPU seconds this process spends over about a second, the main thread mostly asleep.
+  double CpuOverASecond() {
+    timespec a, b;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+    for (int i = 0; i < 10; ++i) {
+      WatchAudioStream();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+    return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9;
+  }
+
+  std::string root;
+  std::unique_ptr<pulse_server> server;
+};
+
+TEST_F(AppPulse, AServerKilledUnderTheStreamIsToldOnceWithoutSpinningAndOkPlaysAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_TRUE(CreateAudioDriver());
+  ASSERT_EQ(audio_object->getCurrentApi(), RtAudio::LINUX_PULSE);
+  ASSERT_TRUE(PressOk()) << server->Log();
+  // The stream runs: blocks are rendered.
+  for (int i = 0; i < 500 && recorder.renders.empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  testing::internal::CaptureStderr();
+  server->Kill();
+  bool stopped = false;
+  for (int i = 0; i < 500 && !stopped; ++i) {
+    stopped = !WatchAudioStream();
+    if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const double cpu = CpuOverASecond();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(AudioStreamRunning());
+  EXPECT_EQ(count_of(err, "the audio stream stopped"), 1) << err;
+  EXPECT_EQ(count_of(err, "\n"), 1) << err;
+  // A spinning callback thread takes the whole second; an idle program next to nothing.
+  EXPECT_LT(cpu, 0.5) << "CPU seconds over one second after the server went";
+  std::printf("CPU over one second with the server gone: %.3f s\n", cpu);
+
+  server.reset();
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  EXPECT_TRUE(PressOk()) << server->Log();
+  EXPECT_TRUE(WatchAudioStream());
 }
 
 }  // namespace

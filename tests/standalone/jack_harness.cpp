@@ -242,6 +242,11 @@ app_process::app_process(const std::string& program, const std::vector<std::stri
   pid = spawn({program}, &environment, out_file, err_file);
 }
 
+app_process::app_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                         const std::string& out_file, const std::string& err_file) {
+  pid = spawn(argv, &environment, out_file, err_file);
+}
+
 app_process::~app_process() {
   if (pid > 0 && !exited) {
     if (Stop(10000) < 0 && !exited) {

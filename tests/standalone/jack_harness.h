@@ -100,11 +100,15 @@ class app_process {
  public:
   app_process(const std::string& program, const std::vector<std::string>& environment, const std::string& out_file,
               const std::string& err_file);
+  // With arguments: argv[0] is the program.
+  app_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+              const std::string& out_file, const std::string& err_file);
   ~app_process();
   app_process(const app_process&) = delete;
   app_process& operator=(const app_process&) = delete;
 
   bool Started() const { return pid > 0; }
+  pid_t Pid() const { return pid; }
   bool Running();
   // Waits (bounded) for the exit; the exit code, or -1 on time-out or a signal.
   int Wait(int timeout_ms);

@@ -270,7 +270,7 @@ TEST_F(PreferencesTest, MidiPortChangeOpensAtOnceAndCancelKeepsThePortOpen) {
   EXPECT_EQ(devices.log.size(), 2u);
 }
 
-TEST_F(PreferencesTest, SavedPortsAreFoundIgnoringCaseAndMissingOnesBecomeOff) {
+TEST_F(PreferencesTest, SavedPortsAreFoundIgnoringCaseAndMissingOnesShowAsOffButStaySaved) {
   struct port_case {
     const char* indev;
     const char* outdev;
@@ -281,9 +281,9 @@ TEST_F(PreferencesTest, SavedPortsAreFoundIgnoringCaseAndMissingOnesBecomeOff) {
   } cases[] = {
       {"Loop Port", "Synth Out", 1, 1, "Loop Port", "Synth Out", 0},
       {"LOOP PORT", "synth out", 1, 1, "LOOP PORT", "synth out", 0},
-      {"Gone Port", "Synth Out", 0, 1, "off", "Synth Out", 1},
-      {"no input", "no output", 0, 0, "off", "off", 2},
-      {"Loop", "Synth Out Two", 0, 0, "off", "off", 2},  // the search is for the whole text
+      {"Gone Port", "Synth Out", 0, 1, "Gone Port", "Synth Out", 0},
+      {"no input", "no output", 0, 0, "off", "off", 2},  // a file without the keys
+      {"Loop", "Synth Out Two", 0, 0, "Loop", "Synth Out Two", 0},  // the search is for the whole text
   };
   for (const port_case& c : cases) {
     SCOPED_TRACE(c.indev);
@@ -296,7 +296,7 @@ TEST_F(PreferencesTest, SavedPortsAreFoundIgnoringCaseAndMissingOnesBecomeOff) {
     EXPECT_STREQ(current.midi_indev, c.indev_after);
     EXPECT_STREQ(current.midi_outdev, c.outdev_after);
     EXPECT_EQ(devices.Count("WriteSettingsFile"), c.writes);
-    // The record the dialog restores on Cancel already names "off".
+    // Cancel restores the same record.
     EXPECT_TRUE(MidiSettingsEqual(saved, current));
   }
 }
