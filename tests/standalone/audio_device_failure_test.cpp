@@ -35,6 +35,16 @@ int count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
+// The audio object and its device lists go, as at the program's end.
+void EndAudio() {
+  CloseAudioStream();
+  delete audio_object;
+  audio_object = nullptr;
+  audio_device_names.clear();
+  audio_output_ids.clear();
+  audio_input_ids.clear();
+}
+
 class AppJackDevices : public ShellTest {
  protected:
   void SetUp() override {
@@ -51,12 +61,7 @@ class AppJackDevices : public ShellTest {
   }
   void TearDown() override {
     CloseMidiPorts();
-    CloseAudioStream();
-    delete audio_object;
-    audio_object = nullptr;
-    audio_device_names.clear();
-    audio_output_ids.clear();
-    audio_input_ids.clear();
+    EndAudio();
     midi_input_names.clear();
     midi_output_names.clear();
     tester.reset();
@@ -269,12 +274,7 @@ class AppPulse : public ShellTest {
     SetSettingText(settings.sigvs, "32");
   }
   void TearDown() override {
-    CloseAudioStream();
-    delete audio_object;
-    audio_object = nullptr;
-    audio_device_names.clear();
-    audio_output_ids.clear();
-    audio_input_ids.clear();
+    EndAudio();
     server.reset();
     unsetenv("PULSE_SERVER");
     std::error_code ec;
