@@ -105,8 +105,7 @@ TEST_F(Profile, NewFileAndLineBreaksInValues) {
 }
 
 TEST_F(Profile, KeysAddedToALargeFileNeverIndexItAgain) {
-  std::string big;
-  for (int i = 0; i < 20000; ++i) big += "[s" + std::to_string(i) + "]\nk=v\n";
+  const std::string big = ManySections(20000);
   Write(big + "[audio]\ndriver=1\n");
   const size_t before = profile_index_builds();
   profile_file file;

@@ -283,8 +283,7 @@ TEST_F(SettingsFile, ALargeFileIsReadOnceAndWrittenOnce) {
 
 TEST_F(SettingsFile, AStartWithAFileLackingKeysIndexesItOnce) {
   // Many sections of someone else's before an audio section that lacks most keys.
-  std::string big;
-  for (int i = 0; i < 50000; ++i) big += "[other" + std::to_string(i) + "]\nk=v\n";
+  const std::string big = ManySections(50000);
   Write(big + "[audio]\ndriver=1\n");
   const size_t before = profile_index_builds();
   AppSettings s;
