@@ -1,6 +1,8 @@
 // The settings record and "settings.ini".
 #include "app_settings.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -83,9 +85,9 @@ uint16_t LoadInputChannel(const AppSettings& s) { return load16(s.inchan); }
 uint16_t LoadMonoInput(const AppSettings& s) { return load16(s.monoinput); }
 void StoreInputChannel(AppSettings& s, uint16_t channel) { store16(s.inchan, channel); }
 
-void ReadSettingsFile(const char* path, AppSettings& s) {
-  profile_file file;
-  file.Load(path);
+namespace {
+
+void read_record(const profile_file& file, AppSettings& s) {
   s.driver = read_number(file, "audio", "driver", 0);
   read_text(file, "audio", "indev", "Default Device", s.indev);
   read_text(file, "audio", "outdev", "Default Device", s.outdev);
@@ -106,10 +108,7 @@ void ReadSettingsFile(const char* path, AppSettings& s) {
   s.outchan = read_number(file, "midi", "outchan", 0);
 }
 
-bool WriteSettingsFileTo(const char* path, const AppSettings& s) {
-  if (!path) return false;
-  profile_file file;
-  file.Load(path);
+bool write_record(profile_file& file, const char* path, const AppSettings& s) {
   set_number(file, "audio", "driver", s.driver);
   file.Set("audio", "indev", s.indev);
   file.Set("audio", "outdev", s.outdev);
@@ -130,6 +129,32 @@ bool WriteSettingsFileTo(const char* path, const AppSettings& s) {
   if (file.Save(path, &error)) return true;
   if (!told_unsaved.exchange(true)) DebugLine("settings cannot be saved: %s", error.c_str());
   return false;
+}
+
+}  // namespace
+
+void ReadSettingsFile(const char* path, AppSettings& s) {
+  profile_file file;
+  file.Load(path);
+  read_record(file, s);
+}
+
+bool WriteSettingsFileTo(const char* path, const AppSettings& s) {
+  if (!path) return false;
+  profile_file file;
+  file.Load(path);
+  return write_record(file, path, s);
+}
+
+bool ReadAndRewriteSettingsFile(const char* path, AppSettings& s) {
+  if (!path) return false;
+  profile_file file;
+  file.Load(path);
+  // A file that is there is read, even when it cannot be (its defaults then); a missing one
+  // (or a symlink loop) leaves the record as it is.
+  struct stat st;
+  if (stat(path, &st) == 0) read_record(file, s);
+  return write_record(file, path, s);
 }
 
 void WriteSettingsFile() {

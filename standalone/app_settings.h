@@ -52,5 +52,8 @@ void ReadSettingsFile(const char* path, AppSettings& s);
 // the file that keeps its mode and links. False when it cannot; the first failure of a run
 // says why on stderr.
 bool WriteSettingsFileTo(const char* path, const AppSettings& s);
+// The start's read and write in one: reads path into s when the file is there (as
+// ReadSettingsFile), then writes s back (as WriteSettingsFileTo), reading the file once.
+bool ReadAndRewriteSettingsFile(const char* path, AppSettings& s);
 // Writes the current record to settings_path.
 void WriteSettingsFile();

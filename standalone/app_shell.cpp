@@ -52,13 +52,9 @@ int run() {
   std::memcpy(settings_path, path.c_str(), path.size() + 1);
 
   std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) {
-    // A fresh home may lack the configuration folder too.
-    std::filesystem::create_directories(folder, ec);
-  } else if (std::filesystem::exists(path, ec)) {
-    ReadSettingsFile(settings_path, *current_settings);
-  }
-  WriteSettingsFile();
+  // A fresh home may lack the configuration folder too.
+  if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directories(folder, ec);
+  ReadAndRewriteSettingsFile(settings_path, *current_settings);
 
   // Asked to end during start-up: nothing more is set up, straight to the orderly shutdown.
   if (EndRequested()) return 0;

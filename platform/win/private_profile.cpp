@@ -1,15 +1,17 @@
 #include "private_profile.h"
 
-#include "regular_file.h"
-
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 
+#include "regular_file.h"
 #include "user_file.h"
 
 namespace {
@@ -43,38 +45,87 @@ bool section_header(const std::string& line, std::string_view* name) {
   return true;
 }
 
-// The key of an entry line; comment lines (";") and blank lines have none.
+// The key of an entry line; comment lines (";" or "#") and blank lines have none.
 bool entry_key(const std::string& line, std::string_view* key) {
   std::string_view t = trim(line);
-  if (t.empty() || t[0] == ';') return false;
+  if (t.empty() || t[0] == ';' || t[0] == '#') return false;
   *key = trim(t.substr(0, t.find('=')));
   return true;
 }
 
+// The text after an entry's first "=", as it stands; empty without one.
+std::string_view entry_value(const std::string& line) {
+  const size_t eq = line.find('=');
+  return eq == std::string::npos ? std::string_view() : std::string_view(line).substr(eq + 1);
+}
+
+std::atomic<size_t> index_builds{0};
+
+// The whole file at path into *text. False when it cannot be read, with the reason in *error
+// unless the file is simply not there.
+bool read_bounded(const char* path, std::string* text, std::string* error) {
+  if (!path) return false;
+  // Only a regular file: a FIFO or device in its place would block the open.
+  FILE* f = open_regular_file(path, "rb");
+  if (!f) {
+    if (errno == EINVAL) *error = std::string(path) + " is not a regular file";
+    else if (errno != ENOENT && errno != ENOTDIR) *error = std::string(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  // The size first, so a huge or sparse file is refused without a byte of it read; one byte
+  // more than the size is asked for, so a file that grew past the bound meanwhile is too.
+  struct stat st;
+  const bool small = fstat(fileno(f), &st) == 0 && static_cast<unsigned long long>(st.st_size) <= kMaxProfileBytes;
+  size_t n = 0;
+  if (small) {
+    text->resize(static_cast<size_t>(st.st_size) + 1);
+    while (n < text->size()) {
+      const size_t got = std::fread(text->data() + n, 1, text->size() - n, f);
+      if (got == 0) break;
+      n += got;
+    }
+    text->resize(n);
+  }
+  const bool read_error = small && std::ferror(f);
+  std::fclose(f);
+  if (!small || n > kMaxProfileBytes)
+    *error = std::string(path) + " is not read: larger than " + std::to_string(kMaxProfileBytes >> 20) + " MB";
+  else if (read_error)
+    *error = std::string(path) + ": cannot be read";
+  return error->empty();
+}
+
 }  // namespace
 
-std::string profile_value_text(const std::string& raw) {
+std::string profile_value_text(std::string_view raw) {
   std::string v(trim(raw));
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
   return v;
 }
 
+size_t profile_index_builds() { return index_builds.load(); }
+
 bool profile_file::Load(const char* path) {
   lines.clear();
-  indexed = false;
-  // Only a regular file: a FIFO or device in its place would block the open.
-  if (!path || !is_regular_file(path)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+  sections.clear();
+  new_sections.clear();
+  load_error.clear();
+  std::string text;
+  if (!read_bounded(path, &text, &load_error)) return false;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    size_t cut = end;
+    if (cut > at && text[cut - 1] == '\r') --cut;
+    lines.emplace_back(text, at, cut - at);
+    at = end + 1;
   }
+  Index();
   return true;
 }
 
-void profile_file::Index() const {
+void profile_file::Index() {
+  ++index_builds;
   sections.clear();
   std::string_view name;
   std::string open;  // the section being walked, when it is the first of its name
@@ -83,28 +134,47 @@ void profile_file::Index() const {
     if (!section_header(lines[i], &name)) continue;
     if (first_of_name) sections[open].end = i;
     open = lower(name);
-    first_of_name = sections.emplace(open, range{i + 1, lines.size()}).second;
+    first_of_name = sections.emplace(open, section_lines{i + 1, lines.size(), {}, false}).second;
   }
-  indexed = true;
 }
 
-const profile_file::range* profile_file::FindSection(const char* section) const {
-  if (!indexed) Index();
-  auto it = sections.find(lower(section));
+const profile_file::section_lines* profile_file::FindSection(const char* section) const {
+  auto it = sections.find(lower(trim(section)));
   return it == sections.end() ? nullptr : &it->second;
 }
 
-bool profile_file::Get(const char* section, const char* key, std::string* value) const {
-  const range* r = FindSection(section);
-  if (!r) return false;
+const std::string* profile_file::FindEntry(const char* section, const char* key) const {
+  const section_lines* s = FindSection(section);
+  if (!s) return nullptr;
   std::string_view k;
-  for (size_t i = r->first; i < r->end; ++i) {
-    if (!entry_key(lines[i], &k) || !same_name(k, key)) continue;
-    const size_t eq = lines[i].find('=');
-    *value = profile_value_text(eq == std::string::npos ? std::string() : lines[i].substr(eq + 1));
-    return true;
-  }
-  return false;
+  for (size_t i = s->first; i < s->end; ++i)
+    if (entry_key(lines[i], &k) && same_name(k, key)) return &lines[i];
+  for (const std::string& line : s->added)
+    if (entry_key(line, &k) && same_name(k, key)) return &line;
+  return nullptr;
+}
+
+bool profile_file::Get(const char* section, const char* key, std::string* value) const {
+  const std::string* line = FindEntry(section, key);
+  if (!line) return false;
+  *value = profile_value_text(entry_value(*line));
+  return true;
+}
+
+bool profile_file::Entries(const char* section, std::vector<entry>* out) const {
+  const section_lines* s = FindSection(section);
+  if (!s) return false;
+  out->clear();
+  auto add = [out](const std::string& line) {
+    std::string_view k;
+    if (!entry_key(line, &k)) return;
+    const std::string raw(trim(entry_value(line)));
+    std::string value = profile_value_text(raw);
+    out->push_back({std::string(k), value, value.size() != raw.size()});
+  };
+  for (size_t i = s->first; i < s->end; ++i) add(lines[i]);
+  for (const std::string& line : s->added) add(line);
+  return true;
 }
 
 size_t profile_file::GetString(const char* section, const char* key, const char* def, char* buf,
@@ -131,48 +201,66 @@ uint32_t profile_file::GetInt(const char* section, const char* key, int def) con
   return negative ? 0u - n : n;
 }
 
-void profile_file::Set(const char* section, const char* key, const char* value) {
+void profile_file::Set(const char* section, const char* key, const char* value, bool quote) {
   // A line break inside a value would start a line of its own (a section, another key).
   std::string text = value;
   for (char& c : text)
     if (c == '\r' || c == '\n') c = ' ';
+  if (quote || profile_value_text(text) != text) text = "\"" + text + "\"";
   std::string entry = std::string(key) + "=" + text;
 
-  const range* r = FindSection(section);
-  if (!r) {
-    if (!lines.empty() && !trim(lines.back()).empty()) lines.push_back("");
-    lines.push_back("[" + std::string(section) + "]");
-    lines.push_back(std::move(entry));
-    indexed = false;
+  if (const std::string* line = FindEntry(section, key)) {
+    *const_cast<std::string*>(line) = std::move(entry);  // a line of this (non-const) file
     return;
   }
-  std::string_view k;
-  size_t after_last = r->first;  // after the section's last non-blank line
-  for (size_t i = r->first; i < r->end; ++i) {
-    if (!trim(lines[i]).empty()) after_last = i + 1;
-    if (entry_key(lines[i], &k) && same_name(k, key)) {
-      lines[i] = std::move(entry);
-      return;
-    }
+  auto it = sections.find(lower(trim(section)));
+  if (it == sections.end()) {
+    // A new section: indexed here, so no write ever indexes the file again.
+    it = sections.emplace(lower(trim(section)), section_lines{lines.size(), lines.size(), {}, true}).first;
+    new_sections.emplace_back(trim(section));
   }
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after_last), std::move(entry));
-  indexed = false;
+  it->second.added.push_back(std::move(entry));
 }
 
 std::string profile_file::Text() const {
-  size_t size = 0;
-  for (const std::string& line : lines) size += line.size() + 1;
+  // Where each section's added entries go: after its last non-blank line.
+  std::vector<std::pair<size_t, const std::vector<std::string>*>> inserts;
+  for (const auto& [name, s] : sections) {
+    if (s.added.empty() || s.made) continue;
+    size_t after_last = s.first;
+    for (size_t i = s.first; i < s.end; ++i)
+      if (!trim(lines[i]).empty()) after_last = i + 1;
+    inserts.emplace_back(after_last, &s.added);
+  }
+  std::sort(inserts.begin(), inserts.end());
   std::string text;
-  text.reserve(size);
-  for (const std::string& line : lines) {
+  bool last_blank = true;  // nothing written yet counts as blank
+  auto put = [&](std::string_view line) {
     text += line;
     text += '\n';
+    last_blank = trim(line).empty();
+  };
+  size_t next = 0;
+  for (size_t i = 0; i <= lines.size(); ++i) {
+    for (; next < inserts.size() && inserts[next].first == i; ++next)
+      for (const std::string& line : *inserts[next].second) put(line);
+    if (i < lines.size()) put(lines[i]);
+  }
+  for (const std::string& name : new_sections) {
+    if (!last_blank) put("");
+    put("[" + name + "]");
+    for (const std::string& line : sections.at(lower(name)).added) put(line);
   }
   return text;
 }
 
 bool profile_file::Save(const char* path, std::string* error) const {
   if (!path) return false;
+  // What could not be read cannot be kept: the file is left as it is.
+  if (!load_error.empty()) {
+    if (error) *error = load_error;
+    return false;
+  }
   return replace_user_file(path, Text(), error);
 }
 

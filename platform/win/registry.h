@@ -1,7 +1,9 @@
 #pragma once
-// The registry on Linux: INI files HKCU.ini and HKLM.ini. A section is a key path as the code
-// spells it ("SOFTWARE\ZORBIL TANQ\varnix\settings"); its entries are the values, in file order.
-// "name=text" is a string value; "name=dword:1a" a 32-bit number.
+// The registry on Linux: INI files HKCU.ini and HKLM.ini, read and written by the profile
+// reader (private_profile.h, whose rules for blanks, quotes, comments and letter case hold here
+// too). A section is a key path ("SOFTWARE\ZORBIL TANQ\varnix\settings"); its entries are the
+// values, in file order, named as written. "name=text" is a string value ("name=\"text\"" too);
+// an unquoted "name=dword:1a" a 32-bit number.
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ class registry_key {
   std::vector<registry_value> values;
 };
 
-// Writes (replaces) a string value; used by tests and tools.
+// Writes (replaces) a string value so that it reads back as written; used by tests and tools.
+// False for a name or path that could not read back (blanks at its ends, "=", a line break),
+// and when the file cannot be written (one line on stderr says why).
 bool registry_set_string(registry_hive hive, const std::string& path, const std::string& name,
                          const std::string& value);

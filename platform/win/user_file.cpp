@@ -1,6 +1,8 @@
 #include "user_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,36 @@ std::string folder_of(const std::string& path) {
 bool fail(std::string* error, const std::string& what) {
   if (error) *error = what;
   return false;
+}
+
+std::atomic<user_file_hook> written_hook{nullptr};
+
+// "<name>.tmp-<pid>-<n>": the pid of the temporary's writer, or 0 when the name is not ours.
+pid_t temporary_writer(const char* entry, const std::string& name) {
+  const std::string prefix = name + ".tmp-";
+  if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return 0;
+  const char* p = entry + prefix.size();
+  long pid = 0;
+  const char* digits = p;
+  for (; *p >= '0' && *p <= '9' && pid < 1L << 30; ++p) pid = pid * 10 + (*p - '0');
+  if (p == digits || *p++ != '-' || !(*p >= '0' && *p <= '9')) return 0;
+  while (*p >= '0' && *p <= '9') ++p;
+  return *p == '\0' ? static_cast<pid_t>(pid) : 0;
+}
+
+// Temporaries of this file left by a writer that was killed before its rename. Only our own
+// naming, only regular files of ours, only when their process is gone.
+void remove_stale_temporaries(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* e = readdir(dir)) {
+    const pid_t pid = temporary_writer(e->d_name, name);
+    if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    const std::string temp = folder + "/" + e->d_name;
+    struct stat st;
+    if (lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlink(temp.c_str());
+  }
+  closedir(dir);
 }
 
 bool write_all(int fd, const std::string& text) {
@@ -52,9 +84,15 @@ std::string user_file_target(const std::string& path) {
   return target;
 }
 
+void set_user_file_hook(user_file_hook hook) { written_hook.store(hook); }
+
 bool replace_user_file(const std::string& path, const std::string& text, std::string* error) {
   const std::string target = user_file_target(path);
   const std::string folder = folder_of(target);
+  struct stat link_st;
+  // A chain of links that never ends (a loop) is refused, not replaced by a file.
+  if (lstat(target.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode))
+    return fail(error, path + ": " + std::strerror(ELOOP));
 
   struct stat folder_st;
   if (stat(folder.c_str(), &folder_st) != 0) return fail(error, folder + ": " + std::strerror(errno));
@@ -65,23 +103,31 @@ bool replace_user_file(const std::string& path, const std::string& text, std::st
 
   struct stat st;
   const bool exists = stat(target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return fail(error, target + ": " + std::strerror(errno));
   if (exists) {
     if (!S_ISREG(st.st_mode)) return fail(error, target + " is not a regular file");
     if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) return fail(error, target + " is read-only");
+    // The rename would part the file from its other names; it is left alone as a read-only one is.
+    if (st.st_nlink > 1) return fail(error, target + " has other hard links");
   }
 
+  const size_t slash = target.rfind('/');
+  remove_stale_temporaries(folder, slash == std::string::npos ? target : target.substr(slash + 1));
   static std::atomic<unsigned> serial{0};
   const std::string temp =
       target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial.fetch_add(1));
-  // A new file gets the mode the user's umask gives; an old one keeps its own.
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // Never more readable than the file, not even while it is written: an old file's copy is
+  // made for its owner alone and gets the file's mode at the end; a new file gets the mode
+  // the user's umask gives.
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? st.st_mode & 0600 : 0666);
   if (fd < 0) return fail(error, temp + ": " + std::strerror(errno));
   bool ok = write_all(fd, text);
+  if (const user_file_hook hook = written_hook.load()) hook(temp.c_str());
   if (ok && exists) {
-    ok = fchmod(fd, st.st_mode & 07777) == 0;
     if (fchown(fd, st.st_uid, st.st_gid) != 0) {
       // Only the owner's own group may be given back; the file stays the writer's.
     }
+    ok = fchmod(fd, st.st_mode & 07777) == 0;
   }
   ok = ok && fdatasync(fd) == 0;
   const int saved_errno = errno;

@@ -13,8 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "ini_file_fixture.h"
+#include "platform/ini_file_fixture.h"
 #include "app_settings.h"
+#include "private_profile.h"
+#include "user_file.h"
 
 namespace {
 
@@ -147,39 +149,67 @@ TEST_F(SettingsFile, RewriteKeepsForeignLinesAndTheOrderOfKeys) {
             "out2=2\nmonoinput=0\niovs=1024\nsigvs=32\n[extra]\nkeep=me\n");
 }
 
-// What the user made of the file stays: its mode, its symlink, a read-only file, its folder.
+// The mode the settings' temporary copy had once its text was in.
+int temporary_mode = -1;
+void record_temporary_mode(const char* temporary) {
+  struct stat st;
+  temporary_mode = stat(temporary, &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// What the user made of the file stays: its mode, its links, a read-only file, its folder.
 TEST_F(SettingsFile, AWriteKeepsTheModeWritesThroughALinkAndLeavesReadOnlyFilesAlone) {
   namespace fs = std::filesystem;
   const std::string original = "; mine\n[audio]\ndriver=1\n";
+  enum link_kind { no_link, symlink, hard_link, symlink_loop };
   struct row {
     const char* name;
     fs::perms file_mode;
-    bool through_link;
+    link_kind link;
     bool saved;
   } rows[] = {
-      {"0600 stays 0600", fs::perms(0600), false, true},
-      {"0640 stays 0640", fs::perms(0640), false, true},
-      {"a symlink's target gets the settings", fs::perms(0600), true, true},
-      {"0444 is left alone", fs::perms(0444), false, false},
-      {"0444 behind a link is left alone", fs::perms(0444), true, false},
+      {"0600 stays 0600", fs::perms(0600), no_link, true},
+      {"0640 stays 0640", fs::perms(0640), no_link, true},
+      {"a symlink's target gets the settings", fs::perms(0600), symlink, true},
+      {"0444 is left alone", fs::perms(0444), no_link, false},
+      {"0444 behind a link is left alone", fs::perms(0444), symlink, false},
+      {"a hard-linked file is left alone", fs::perms(0600), hard_link, false},
+      {"a symlink loop is left alone", fs::perms(0600), symlink_loop, false},
   };
+  set_user_file_hook(record_temporary_mode);
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     fs::remove_all(dir);
     fs::create_directories(dir + "/dotfiles");
-    const std::string target = r.through_link ? dir + "/dotfiles/varnix.ini" : path;
-    std::ofstream(target, std::ios::binary) << original;
-    if (r.through_link) fs::create_symlink("dotfiles/varnix.ini", path);
-    fs::permissions(target, r.file_mode);
-    struct stat before;
-    ASSERT_EQ(stat(target.c_str(), &before), 0);
+    const std::string target = r.link == symlink ? dir + "/dotfiles/varnix.ini" : path;
+    struct stat before {};
+    if (r.link == symlink_loop) {
+      fs::create_symlink("settings.ini", path);
+    } else {
+      std::ofstream(target, std::ios::binary) << original;
+      if (r.link == symlink) fs::create_symlink("dotfiles/varnix.ini", path);
+      if (r.link == hard_link) fs::create_hard_link(target, dir + "/dotfiles/varnix.ini");
+      fs::permissions(target, r.file_mode);
+      ASSERT_EQ(stat(target.c_str(), &before), 0);
+    }
 
     AppSettings s;
     ReadSettingsFile(path.c_str(), s);
+    temporary_mode = -1;
     testing::internal::CaptureStderr();
     EXPECT_EQ(WriteSettingsFileTo(path.c_str(), s), r.saved);
     const std::string err = testing::internal::GetCapturedStderr();
-    if (r.through_link) EXPECT_TRUE(fs::is_symlink(path));
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+      files += !entry.is_symlink() && entry.is_regular_file();
+    EXPECT_EQ(files, r.link == symlink_loop ? 0 : r.link == hard_link ? 2 : 1);
+    if (r.link == symlink_loop) {
+      EXPECT_TRUE(fs::is_symlink(path));
+      continue;
+    }
+    if (r.link == symlink) {
+      EXPECT_TRUE(fs::is_symlink(path));
+    }
     EXPECT_EQ(fs::status(target).permissions(), r.file_mode);
     std::ifstream in(target, std::ios::binary);
     std::stringstream text;
@@ -187,17 +217,17 @@ TEST_F(SettingsFile, AWriteKeepsTheModeWritesThroughALinkAndLeavesReadOnlyFilesA
     if (r.saved) {
       EXPECT_NE(text.str().find("; mine\n[audio]\ndriver=1\nindev=Default Device\n"), std::string::npos) << text.str();
       EXPECT_EQ(err, "");
+      // The copy was never more readable than the file, not even while it was written.
+      ASSERT_NE(temporary_mode, -1);
+      EXPECT_EQ(temporary_mode & ~static_cast<int>(r.file_mode), 0) << std::oct << temporary_mode;
     } else {
       EXPECT_EQ(text.str(), original);
       struct stat after;
       ASSERT_EQ(stat(target.c_str(), &after), 0);
       EXPECT_EQ(after.st_ino, before.st_ino);
     }
-    // No temporary file is left beside it.
-    int files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) files += entry.is_regular_file() && !entry.is_symlink();
-    EXPECT_EQ(files, 1);
   }
+  set_user_file_hook(nullptr);
 }
 
 TEST_F(SettingsFile, AFileThatCannotBeSavedIsToldOnceARun) {
@@ -218,7 +248,9 @@ TEST_F(SettingsFile, AFileThatCannotBeSavedIsToldOnceARun) {
   fs::permissions(readonly, fs::perms(0755));
   // Said once, whatever failed after; earlier tests of this run may have said it already.
   EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  if (!err.empty()) EXPECT_EQ(err.rfind("settings cannot be saved: ", 0), 0u) << err;
+  if (!err.empty()) {
+    EXPECT_EQ(err.rfind("settings cannot be saved: ", 0), 0u) << err;
+  }
 }
 
 TEST_F(SettingsFile, ALargeFileIsReadOnceAndWrittenOnce) {
@@ -247,6 +279,29 @@ TEST_F(SettingsFile, ALargeFileIsReadOnceAndWrittenOnce) {
   EXPECT_LT(read, 2 * big.size()) << read;
   EXPECT_LT(write_read, 2 * big.size()) << write_read;
   EXPECT_LT(written, 2 * big.size()) << written;
+}
+
+TEST_F(SettingsFile, AStartWithAFileLackingKeysIndexesItOnce) {
+  // Many sections of someone else's before an audio section that lacks most keys.
+  const std::string big = ManySections(50000);
+  Write(big + "[audio]\ndriver=1\n");
+  const size_t before = profile_index_builds();
+  AppSettings s;
+  SetSettingText(s.sigvs, "record's own");
+  EXPECT_TRUE(ReadAndRewriteSettingsFile(path.c_str(), s));
+  // One read and one index for the read and the fifteen keys written: not one per key.
+  EXPECT_EQ(profile_index_builds() - before, 1u);
+  EXPECT_EQ(s.driver, 1);
+  EXPECT_STREQ(s.sigvs, "32");  // a file that is there is read, with its defaults
+  const std::string text = Read();
+  EXPECT_EQ(text.rfind(big + "[audio]\ndriver=1\nindev=Default Device\n", 0), 0u);
+  EXPECT_NE(text.find("\n\n[midi]\nindev=no input\noutdev=no output\ninchan=0\noutchan=0\n"), std::string::npos);
+
+  // No file: the record stays as it is and is written.
+  std::filesystem::remove(path);
+  AppSettings fresh;
+  EXPECT_TRUE(ReadAndRewriteSettingsFile(path.c_str(), fresh));
+  EXPECT_EQ(Read(), kFirstStartFile);
 }
 
 TEST(SettingsRecord, TextCopiesAreBoundedAndTerminated) {

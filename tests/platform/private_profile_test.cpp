@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,9 +36,10 @@ TEST_F(Profile, ReadsValuesAsTheSystemDoes) {
         "empty=\r\n"
         "dup=first\r\n"
         "dup=second\r\n"
+        "# hidden=1\r\n"
         "[audio]\n"
         "late=never read\n"
-        "[midi]\n"
+        "[ midi ]\n"
         "indev=Port: A=B\n");
   struct {
     const char *section, *key, *expect;
@@ -48,7 +51,8 @@ TEST_F(Profile, ReadsValuesAsTheSystemDoes) {
       {"audio", "empty", ""},             // present but empty: not the default
       {"audio", "dup", "first"},          // the first key wins
       {"audio", "late", "DEF"},           // only the first section of a name is read
-      {"midi", "indev", "Port: A=B"},     // the value runs from the first "="
+      {"audio", "# hidden", "DEF"},       // "#" starts a comment as ";" does
+      {"midi", "indev", "Port: A=B"},     // the value runs from the first "="; blanks round the section name
       {"midi", "missing", "DEF"},
       {"nosection", "sr", "DEF"},
   };
@@ -98,6 +102,55 @@ TEST_F(Profile, NewFileAndLineBreaksInValues) {
   ASSERT_TRUE(profile_write_string(path.c_str(), "audio", "outdev", "evil\n[midi]\nindev=x"));
   EXPECT_EQ(Read(), "[audio]\noutdev=evil [midi] indev=x\n");
   EXPECT_EQ(Get("midi", "indev"), "DEF");
+}
+
+TEST_F(Profile, KeysAddedToALargeFileNeverIndexItAgain) {
+  const std::string big = ManySections(20000);
+  Write(big + "[audio]\ndriver=1\n");
+  const size_t before = profile_index_builds();
+  profile_file file;
+  ASSERT_TRUE(file.Load(path.c_str()));
+  for (int i = 0; i < 50; ++i) {
+    const std::string key = "key" + std::to_string(i);
+    file.Set("audio", key.c_str(), "x");
+    file.Set(("new" + std::to_string(i % 3)).c_str(), key.c_str(), "y");
+    std::string value;
+    ASSERT_TRUE(file.Get("audio", key.c_str(), &value));
+  }
+  ASSERT_TRUE(file.Save(path.c_str(), nullptr));
+  EXPECT_EQ(profile_index_builds() - before, 1u);
+  const std::string text = Read();
+  EXPECT_EQ(text.rfind(big + "[audio]\ndriver=1\nkey0=x\nkey1=x\n", 0), 0u);
+  EXPECT_NE(text.find("\n\n[new0]\nkey0=y\nkey3=y\n"), std::string::npos);
+  char buf[8];
+  profile_get_string(path.c_str(), "new2", "key47", "", buf, sizeof buf);
+  EXPECT_STREQ(buf, "y");
+}
+
+TEST_F(Profile, ValuesReadBackAsWritten) {
+  const char* values[] = {"plain", "", "  padded  ", "\"quoted\"", "'single'", "a \"b\" c", "dword:10", "\""};
+  for (const char* v : values) {
+    SCOPED_TRACE(v);
+    ASSERT_TRUE(profile_write_string(path.c_str(), "a", "k", v));
+    EXPECT_EQ(Get("a", "k"), v);
+  }
+  ASSERT_TRUE(profile_write_string(path.c_str(), "a", "k", "plain"));
+  EXPECT_EQ(Read(), "[a]\nk=plain\n");  // quotes only where they are needed
+}
+
+TEST_F(Profile, AFileLargerThanTheBoundIsNeitherReadNorReplaced) {
+  // Sparse: its size alone must refuse it, without a byte read.
+  for (const off_t size : {static_cast<off_t>(kMaxProfileBytes) + 1, off_t{20} << 30}) {
+    SCOPED_TRACE(size);
+    Write("[audio]\nsr=44100\n");
+    ASSERT_EQ(truncate(path.c_str(), size), 0);
+    profile_file file;
+    EXPECT_FALSE(file.Load(path.c_str()));
+    EXPECT_NE(file.LoadError().find("larger than 16 MB"), std::string::npos) << file.LoadError();
+    EXPECT_EQ(Get("audio", "sr"), "DEF");
+    EXPECT_FALSE(profile_write_string(path.c_str(), "audio", "sr", "48000"));
+    EXPECT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(size));
+  }
 }
 
 TEST_F(Profile, UnwritableFileReportsFailureAndLeavesNothing) {
@@ -161,6 +214,75 @@ TEST_F(RegistryFile, ALinkedFileIsWrittenThroughAndAReadOnlyOneIsLeftAlone) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Read(), "[K]\nPath=/new\n");
   EXPECT_NE(err.find("read-only"), std::string::npos) << err;
+}
+
+TEST_F(RegistryFile, ValuesAreReadByTheProfileRules) {
+  const std::string key = "SOFTWARE\\ZORBIL TANQ\\varnix\\settings";
+  struct row {
+    const char* name;
+    std::string file;
+    bool opens;
+    std::string values;  // name=data (d for a number), one per line
+  } rows[] = {
+      {"blanks round the name and the value", "[" + key + "]\nPath = /dir  \n", true, "Path=/dir\n"},
+      {"quotes dropped", "[" + key + "]\nPath=\"/x y\"\nOther=' z '\n", true, "Path=/x y\nOther= z \n"},
+      {"blanks round the section name", "[ " + key + " ]\nPath=/p\n", true, "Path=/p\n"},
+      {"the key path ignores case", "[software\\zorbil tanq\\VARNIX\\settings]\nPath=/p\n", true, "Path=/p\n"},
+      {"names as written, for the caller to compare", "[" + key + "]\npath=/lower\nPath=/p\n", true,
+       "path=/lower\nPath=/p\n"},
+      {"comments", "[" + key + "]\n; a\n  # b\nPath=/p\n", true, "Path=/p\n"},
+      {"a number", "[" + key + "]\nN=dword:1a\nQ=\"dword:1a\"\n", true, "N=d26\nQ=dword:1a\n"},
+      {"the first section of a name", "[" + key + "]\nPath=/first\n[" + key + "]\nPath=/second\n", true,
+       "Path=/first\n"},
+      {"no such section", "[SOFTWARE]\nPath=/p\n", false, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Write(r.file);
+    registry_key k;
+    ASSERT_EQ(k.Open(registry_hive::current_user, key), r.opens);
+    std::string values;
+    registry_value v;
+    for (int i = 0; k.EnumValue(i, v); ++i)
+      values += v.name + "=" + (v.type == registry_value::dword ? "d" : "") + v.data + "\n";
+    EXPECT_EQ(values, r.values);
+  }
+}
+
+TEST_F(RegistryFile, WrittenValuesReadBackAsWritten) {
+  const std::string key = "K";
+  const char* texts[] = {"/plain", "dword:10", " padded ", "\"quoted\"", ""};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(registry_set_string(registry_hive::current_user, key, "Path", text));
+    registry_key k;
+    ASSERT_TRUE(k.Open(registry_hive::current_user, key));
+    registry_value v;
+    ASSERT_TRUE(k.EnumValue(0, v));
+    EXPECT_EQ(v.type, registry_value::string);
+    EXPECT_EQ(v.data, text);
+    EXPECT_EQ(k.Count(), 1);
+  }
+  // Names and key paths that could not read back are refused.
+  for (const char* name : {"", " Path", "Pa=th", "; Path", "[Path"})
+    EXPECT_FALSE(registry_set_string(registry_hive::current_user, key, name, "x")) << name;
+  EXPECT_FALSE(registry_set_string(registry_hive::current_user, "K]x", "Path", "x"));
+  EXPECT_EQ(Read(), "[K]\nPath=\n");
+}
+
+TEST_F(RegistryFile, AFileLargerThanTheBoundIsRefusedWithoutReadingIt) {
+  const std::string key = "K";
+  Write("[K]\nPath=/p\n");
+  // A sparse file of 20 GB: only its size is looked at.
+  ASSERT_EQ(truncate(path.c_str(), off_t{20} << 30), 0);
+  testing::internal::CaptureStderr();
+  registry_key k;
+  EXPECT_FALSE(k.Open(registry_hive::current_user, key));
+  EXPECT_FALSE(registry_set_string(registry_hive::current_user, key, "Path", "/new"));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  EXPECT_NE(err.find("larger than 16 MB"), std::string::npos) << err;
+  EXPECT_EQ(std::filesystem::file_size(path), uintmax_t{20} << 30);
 }
 
 }  // namespace

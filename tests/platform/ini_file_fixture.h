@@ -18,6 +18,12 @@ class IniFileFixture : public ::testing::Test {
     path = dir + "/" + file_name;
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
+  // Many sections of someone else's ("[s0]" with "k=v", ...): a file large in lines and sections.
+  static std::string ManySections(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "[s" + std::to_string(i) + "]\nk=v\n";
+    return text;
+  }
   void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
   std::string Read() {
     std::ifstream in(path, std::ios::binary);
