@@ -1,55 +1,34 @@
 // The announcement picture as the start-up sequence fetches it: kept only when it decodes as
 // a PNG picture; anything else leaves nothing behind and is asked for again next time.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "IGraphics.h"
-#include "http_client.h"
-#include "loopback_service.h"
+#include "download_fixture.h"
 #include "notice_panels.h"
-#include "plugin/plugin_fixture.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class AnnouncementPicture : public PluginTest {
+class AnnouncementPicture : public DownloadTest {
  protected:
   void SetUp() override {
-    PluginTest::SetUp();
-    ASSERT_TRUE(service.Start());
-    setenv("VARNIX_SERVICE_URL", service.BaseUrl().c_str(), 1);
-    http_client_settings().timeout_ms = 3000;
+    DownloadTest::SetUp();
     service.SetReply("/software_versions.php",
                      loopback_reply::Text("ZORBIL TANQ SOFTWARE VERSIONS\nztva=v1.5.0=) image=" +
                                           service.FileUrl("news_7.png") + ") url=https://a.example/news)"));
     InstallInstrument(3, 2000);
-    plug = Make();
+    plug = AddPlug();
     ASSERT_NE(plug, nullptr);
     plug->worker.StopAndJoin();  // it reads the download panel of editors these tests free
-    data = plug->data_path;
   }
   void TearDown() override {
     Close();
-    plug.reset();
-    unsetenv("VARNIX_SERVICE_URL");
-    http_client_settings().timeout_ms = 10000;
-    service.Stop();
-    PluginTest::TearDown();
+    DownloadTest::TearDown();
   }
   // The notices of one construction that draws an announcement.
   void Open() {
     Close();
-    graphics = std::make_unique<IGraphics>(plug.get(), 1250, 550);
+    graphics = std::make_unique<IGraphics>(plug, 1250, 550);
     graphics->SetResourceRoot(VARNIX_SOURCE_DIR);
     attach_notice_panels(*plug, *graphics, [] { return 17; });
   }
@@ -65,16 +44,9 @@ class AnnouncementPicture : public PluginTest {
     for (const auto& r : service.Requests()) n += r.path == "/files/news_7.png";
     return n;
   }
-  bool AnyTemporary() {
-    for (const auto& e : std::filesystem::directory_iterator(data))
-      if (is_partial_file_name(e.path().filename().c_str())) return true;
-    return false;
-  }
 
-  loopback_service service;
-  std::unique_ptr<varnix> plug;
+  varnix* plug = nullptr;
   std::unique_ptr<IGraphics> graphics;
-  std::string data;
 };
 
 TEST_F(AnnouncementPicture, OnlyAPngPictureIsKept) {
@@ -94,7 +66,7 @@ TEST_F(AnnouncementPicture, OnlyAPngPictureIsKept) {
       // Not kept, and so not used up: the next construction asks again.
       EXPECT_EQ(PictureRequests(), ++asked);
       EXPECT_FALSE(std::filesystem::exists(data + "news_7.png"));
-      EXPECT_FALSE(AnyTemporary());
+      EXPECT_FALSE(AnyPartialFile());
     }
   }
   service.SetReply("/files/news_7.png", loopback_reply::Text(png));
