@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data_file.h"
+#include "instrument_loader.h"
 #include "sample_slab.h"
 #include "scramble.h"
 #include "vandril.h"
@@ -204,16 +205,14 @@ bool read_text(index_reader& in, char (&field)[1024], std::string_view key) {
   return true;
 }
 
-// Index files bigger than the largest well-formed one are refused unread.
-constexpr int64_t kMaxIndexSize =
-    2 * df::kBlockSize + 4 + int64_t{df::kMaxInstruments} * (12 + 2 * df::kMaxTextLength + df::kInstrumentPositionsSize);
-
 }  // namespace
 
-bool vandril::LoadIndexFile() {
-  std::string path;
-  if (!data_file_path(*this, 0, path)) return false;
-  file_ptr file(open_data_file(path.c_str(), "rb"));
+namespace instrument_files {
+
+bool ReadIndexFile(const char* path, std::unique_ptr<instrument_record[]>* out, int32_t* count_out,
+                   const std::function<void(const instrument_record&)>& seen) {
+  if (!path) return false;
+  file_ptr file(open_data_file(path, "rb"));
   if (!file) return false;
   int64_t size = file_size(file.get());
   if (size < 2 * df::kBlockSize + 4 || size > kMaxIndexSize) return false;
@@ -235,11 +234,11 @@ bool vandril::LoadIndexFile() {
   // Every entry takes at least its fixed part: refuse before allocating for a short file.
   if (in.Remaining() / (12 + df::kInstrumentPositionsSize) < static_cast<size_t>(count)) return false;
 
-  std::unique_ptr<instrument_record[]> fresh(new (std::nothrow) instrument_record[count]());
+  std::unique_ptr<instrument_record[]> fresh(new (std::nothrow) instrument_record[out ? count : 1]());
   if (!fresh) return false;
 
   for (int i = 0; i < count; ++i) {
-    instrument_record& inst = fresh[i];
+    instrument_record& inst = fresh[out ? i : 0];
     if (!read_text(in, inst.name, df::kInstrumentNameKey)) return false;
     if (!read_text(in, inst.path, df::kInstrumentPathKey)) return false;
     int32_t unused = 0;
@@ -251,8 +250,6 @@ bool vandril::LoadIndexFile() {
         block.Clear();
         block.string = s;
         block.fret = f;
-        block.dot_x = GetNeckDotPosition(s, f, 0);
-        block.dot_y = GetNeckDotPosition(s, f, 1);
         for (const auto& role : df::kRecordRoles) {
           sample_record& r = block.records[role.slot];
           in.Int(r.file_offset);
@@ -264,7 +261,42 @@ bool vandril::LoadIndexFile() {
         }
       }
     }
+    if (seen) seen(inst);
   }
+
+  if (out) *out = std::move(fresh);
+  if (count_out) *count_out = count;
+  return true;
+}
+
+int64_t SampleFileHeader(FILE* f, const char* product_code) {
+  if (!f) return -1;
+  unsigned char block_a[df::kBlockSize] = {}, block_b[df::kBlockSize] = {};
+  if (std::fread(block_a, 1, sizeof block_a, f) != sizeof block_a) return -1;
+  if (!block_has_terminator(block_a)) return -1;
+  if (block_contains(block_a, df::kLegacyMark)) return df::kBlockSize;
+  if (std::fread(block_b, 1, sizeof block_b, f) != sizeof block_b) return -1;
+  if (!block_has_terminator(block_b)) return -1;
+  if (reinterpret_cast<const char*>(block_a) != df::kHeaderText) return -1;
+  if (!product_code || !block_contains(block_b, df::kFormatMark) || !block_contains(block_b, product_code)) return -1;
+  return 2 * df::kBlockSize;
+}
+
+}  // namespace instrument_files
+
+bool vandril::LoadIndexFile() {
+  std::string path;
+  if (!data_file_path(*this, 0, path)) return false;
+  std::unique_ptr<instrument_record[]> fresh;
+  int32_t count = 0;
+  if (!instrument_files::ReadIndexFile(path.c_str(), &fresh, &count, {})) return false;
+  for (int i = 0; i < count; ++i)
+    for (int s = 0; s < df::kStrings; ++s)
+      for (int f = 0; f < df::kFrets; ++f) {
+        position_block& block = fresh[i].blocks[s][f];
+        block.dot_x = GetNeckDotPosition(s, f, 0);
+        block.dot_y = GetNeckDotPosition(s, f, 1);
+      }
 
   shared_sample_bank& bank = process_bank();
   bank.sample_bank = std::move(fresh);
@@ -305,17 +337,8 @@ bool plan_file_load(vandril& engine, instrument_record& inst, int string, int fi
   file_ptr file(open_data_file(path.c_str(), "rb"));
   if (!file) return false;
 
-  unsigned char block_a[df::kBlockSize] = {}, block_b[df::kBlockSize] = {};
-  if (std::fread(block_a, 1, sizeof block_a, file.get()) != sizeof block_a) return false;
-  if (!block_has_terminator(block_a)) return false;
-  int64_t header = df::kBlockSize;
-  if (!block_contains(block_a, df::kLegacyMark)) {
-    if (std::fread(block_b, 1, sizeof block_b, file.get()) != sizeof block_b) return false;
-    if (!block_has_terminator(block_b)) return false;
-    header = 2 * df::kBlockSize;
-    if (reinterpret_cast<const char*>(block_a) != df::kHeaderText) return false;
-    if (!block_contains(block_b, df::kFormatMark) || !block_contains(block_b, engine.GetProductCode())) return false;
-  }
+  const int64_t header = instrument_files::SampleFileHeader(file.get(), engine.GetProductCode());
+  if (header < 0) return false;
 
   // One seek to the first array of the first fret; the arrays then follow back to back.
   const position_block& first = inst.blocks[string][first_fret];

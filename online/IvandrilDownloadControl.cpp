@@ -12,7 +12,6 @@
 #include "IvandrilGlobalDownloadCallback.h"
 #include "clock.h"
 #include "data_file.h"
-#include "data_format.h"
 #include "data_set_check.h"
 #include "download_state.h"
 #include "http_client.h"
@@ -68,8 +67,8 @@ bool IvandrilDownloadControl::DataFileExists(const char* name) {
 }
 
 bool IvandrilDownloadControl::IsDataPresent() {
-  if (!mCallback) return false;
-  return data_set_present(mCallback->GetDataPath(), data_format::kProductCode);
+  if (!mCallback || !mEngine) return false;
+  return data_set_present(mCallback->GetDataPath(), mEngine->GetProductCode());
 }
 
 bool IvandrilDownloadControl::RequestProduct(const char* operation) {

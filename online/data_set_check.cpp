@@ -1,34 +1,43 @@
 #include "data_set_check.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string_view>
-#include <vector>
+#include <string>
 
 #include "data_file.h"
 #include "data_format.h"
+#include "http_client.h"
+#include "instrument_loader.h"
 
 namespace df = data_format;
 
-const data_file_entry kDataFiles[kDataFileCount] = {
-    {"Instrument.0.ZorbilTanqData", "0"}, {"Instrument.1.ZorbilTanqData", "1"},
-    {"Instrument.2.ZorbilTanqData", "2"}, {"Instrument.3.ZorbilTanqData", "3"},
-    {"Instrument.4.ZorbilTanqData", "4"}, {"Instrument.5.ZorbilTanqData", "5"},
-    {"Instrument.6.ZorbilTanqData", "6"}, {"Instrument.7.ZorbilTanqData", "7"},
-    {df::kVersionMarker, "1000"},
-};
-
 namespace {
 
-bool has_terminator(const char* block) { return std::memchr(block, 0, df::kBlockSize) != nullptr; }
+// "Instrument.k.ZorbilTanqData", as the loader names file k.
+constexpr data_file_entry instrument_file(int k, const char* index) {
+  data_file_entry e{{}, index};
+  int n = 0;
+  for (const char* p = df::kBaseName; *p; ++p) e.name[n++] = *p;
+  e.name[n++] = '.';
+  e.name[n++] = static_cast<char>('0' + k);
+  e.name[n++] = '.';
+  for (const char* p = df::kExtension; *p; ++p) e.name[n++] = *p;
+  return e;
+}
 
-// A download writes its part file without pausing longer than its stall time-out.
-constexpr int kStalePartSeconds = 120;
+constexpr data_file_entry marker_file(const char* index) {
+  data_file_entry e{{}, index};
+  for (int n = 0; df::kVersionMarker[n]; ++n) e.name[n] = df::kVersionMarker[n];
+  return e;
+}
+
+// What a version marker holds at most: its version and a line end.
+constexpr int64_t kMaxMarkerBytes = 64;
 
 struct closer {
   FILE* f;
@@ -37,122 +46,103 @@ struct closer {
   }
 };
 
-}  // namespace
-
-bool data_file_usable(const char* path, int file_number, const char* product_code) {
-  if (!path) return false;
-  closer file{open_data_file(path, "rb")};
-  if (!file.f) return false;
-  if (file_number < 0 || file_number > 7) return true;
-
-  char a[df::kBlockSize], b[df::kBlockSize];
-  if (std::fread(a, 1, sizeof a, file.f) != sizeof a || !has_terminator(a)) return false;
-  const bool legacy = std::strstr(a, df::kLegacyMark) != nullptr;
-  if (!legacy) {
-    if (std::fread(b, 1, sizeof b, file.f) != sizeof b || !has_terminator(b)) return false;
-    if (file_number > 0 && (std::string_view(a) != df::kHeaderText || !std::strstr(b, df::kFormatMark) ||
-                            !product_code || !std::strstr(b, product_code)))
-      return false;
-  }
-  if (file_number > 0) return true;
-
-  // The index: a count the reader takes, and room for that many entries.
-  int32_t count = 0;
-  if (std::fread(&count, 1, 4, file.f) != 4 || count < 1 || count > df::kMaxInstruments) return false;
-  struct stat st;
-  if (fstat(fileno(file.f), &st) != 0) return false;
-  const int64_t header = legacy ? df::kBlockSize : 2 * df::kBlockSize;
-  const int64_t room = static_cast<int64_t>(st.st_size) - header - 4;
-  return room >= int64_t{count} * (12 + df::kInstrumentPositionsSize);
-}
-
-namespace {
-
-// Walks the index behind its header: per instrument two texts of 0..1023 bytes, a field, and
-// 175 positions of 38 records whose offsets and counts are not negative. Fills, per string,
-// the bytes its sample area must hold. False for anything the loader would refuse.
-bool walk_index(FILE* f, int64_t header, int64_t (&area)[df::kStrings]) {
-  for (int64_t& a : area) a = 0;
-  if (std::fseek(f, static_cast<long>(header), SEEK_SET) != 0) return false;
-  int32_t count = 0;
-  if (std::fread(&count, 1, 4, f) != 4 || count < 1 || count > df::kMaxInstruments) return false;
-  std::vector<unsigned char> positions(df::kInstrumentPositionsSize);
-  for (int i = 0; i < count; ++i) {
-    for (int text = 0; text < 2; ++text) {
-      int32_t n = -1;
-      if (std::fread(&n, 1, 4, f) != 4 || n < 0 || n > df::kMaxTextLength) return false;
-      if (n > 0 && std::fseek(f, n, SEEK_CUR) != 0) return false;
-    }
-    int32_t unused = 0;
-    if (std::fread(&unused, 1, 4, f) != 4) return false;
-    if (std::fread(positions.data(), 1, positions.size(), f) != positions.size()) return false;
-    for (int s = 0; s < df::kStrings; ++s) {
-      for (int r = 0; r < df::kFrets * df::kRecordsPerPosition; ++r) {
-        int32_t offset = 0, samples = 0;
-        const unsigned char* record =
-            positions.data() + static_cast<size_t>(s * df::kFrets * df::kRecordsPerPosition + r) * df::kRecordEntrySize;
-        std::memcpy(&offset, record, 4);
-        std::memcpy(&samples, record + 4, 4);
-        if (offset < 0 || samples < 0) return false;
-        if (offset > 0) area[s] = std::max(area[s], 4 * (int64_t{offset} + samples));
-      }
-    }
-  }
-  return true;
-}
-
-int64_t header_size(FILE* f) {
-  char a[df::kBlockSize];
-  if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(a, 1, sizeof a, f) != sizeof a) return -1;
-  if (!has_terminator(a)) return -1;
-  return std::strstr(a, df::kLegacyMark) ? df::kBlockSize : 2 * df::kBlockSize;
-}
-
 int64_t size_of(FILE* f) {
   struct stat st;
   return fstat(fileno(f), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
-}  // namespace
-
-bool downloaded_file_acceptable(const char* path, int file_number, const char* folder, const char* product_code) {
-  if (!data_file_usable(path, file_number, product_code)) return false;
-  if (file_number < 0 || file_number > 7) return true;
-  int64_t area[df::kStrings];
-  if (file_number == 0) {
-    closer index{open_data_file(path, "rb")};
-    return index.f && walk_index(index.f, header_size(index.f), area);
-  }
-  // A string file against the index already in the folder (the index comes first).
-  char index_path[1024];
-  const int n = std::snprintf(index_path, sizeof index_path, "%s%s", folder ? folder : "", kDataFiles[0].name);
-  if (!folder || n < 0 || n >= static_cast<int>(sizeof index_path)) return true;
-  closer index{open_data_file(index_path, "rb")};
-  if (!index.f || !walk_index(index.f, header_size(index.f), area)) return true;
+// The marker's version is its name before the extension: "v.145".
+bool marker_acceptable(const char* path) {
   closer file{open_data_file(path, "rb")};
   if (!file.f) return false;
-  const int64_t header = header_size(file.f);
-  return header > 0 && size_of(file.f) >= header + df::kSampleAreaGap + area[file_number - 1];
+  char text[kMaxMarkerBytes + 1];
+  const size_t n = std::fread(text, 1, sizeof text, file.f);
+  if (n > static_cast<size_t>(kMaxMarkerBytes)) return false;
+  const size_t version = std::strlen(df::kVersionMarker) - std::strlen(df::kExtension) - 1;
+  if (n < version || std::memcmp(text, df::kVersionMarker, version) != 0) return false;
+  for (size_t k = version; k < n; ++k)
+    if (text[k] != '\n' && text[k] != '\r') return false;
+  return true;
 }
 
-void remove_partial_files(const char* folder, int min_age_seconds) {
+// Per string, the bytes its sample area must hold for every array the index in folder names;
+// false when that index is not one the loader takes.
+bool sample_areas(const char* folder, int64_t (&area)[df::kStrings]) {
+  for (int64_t& a : area) a = 0;
+  if (!folder) return false;
+  const std::string index = std::string(folder) + kDataFiles[0].name;
+  return instrument_files::ReadIndexFile(index.c_str(), nullptr, nullptr, [&](const instrument_record& inst) {
+    for (int s = 0; s < df::kStrings; ++s)
+      for (const position_block& block : inst.blocks[s])
+        for (const auto& role : df::kRecordRoles) {
+          const sample_record& r = block.records[role.slot];
+          if (r.file_offset > 0) area[s] = std::max(area[s], 4 * (int64_t{r.file_offset} + r.sample_count));
+        }
+  });
+}
+
+}  // namespace
+
+const data_file_entry kDataFiles[kDataFileCount] = {
+    instrument_file(0, "0"), instrument_file(1, "1"), instrument_file(2, "2"),
+    instrument_file(3, "3"), instrument_file(4, "4"), instrument_file(5, "5"),
+    instrument_file(6, "6"), instrument_file(7, "7"), marker_file("1000"),
+};
+
+bool data_file_usable(const char* path, int file_number, const char* product_code) {
+  if (!path) return false;
+  if (file_number == 0) return instrument_files::ReadIndexFile(path, nullptr, nullptr, {});
+  closer file{open_data_file(path, "rb")};
+  if (!file.f) return false;
+  if (file_number < 0 || file_number > 7) return true;
+  return instrument_files::SampleFileHeader(file.f, product_code) >= 0;
+}
+
+int64_t data_file_cap(int k) {
+  if (k == 0) return instrument_files::kMaxIndexSize;
+  if (k == kVersionMarkerFile) return kMaxMarkerBytes;
+  return instrument_files::kMaxSampleFileSize;
+}
+
+bool downloaded_file_acceptable(const char* path, int k, const char* folder, const char* product_code) {
+  if (k == kVersionMarkerFile) return marker_acceptable(path);
+  if (k < 0 || k >= kDataFileCount || !data_file_usable(path, k, product_code)) return false;
+  if (k == 0) return true;
+  // A string file against the index already in the folder (the index comes first).
+  int64_t area[df::kStrings];
+  if (!sample_areas(folder, area)) return true;
+  closer file{open_data_file(path, "rb")};
+  if (!file.f) return false;
+  const int64_t header = instrument_files::SampleFileHeader(file.f, product_code);
+  return header > 0 && size_of(file.f) >= header + df::kSampleAreaGap + area[k - 1];
+}
+
+void remove_stale_partial_files(const char* folder) {
   if (!folder) return;
+  DIR* dir = opendir(folder);
+  if (!dir) return;
   const time_t now = std::time(nullptr);
-  for (const data_file_entry& entry : kDataFiles) {
-    char path[1024];
-    const int n = std::snprintf(path, sizeof path, "%s%s.part", folder, entry.name);
-    if (n < 0 || n >= static_cast<int>(sizeof path)) continue;
+  const int stale_seconds = stale_part_seconds();
+  while (const dirent* e = readdir(dir)) {
+    const char* name = e->d_name;
+    if (!is_partial_file_name(name)) continue;
+    bool ours = false;
+    for (const data_file_entry& entry : kDataFiles)
+      ours = ours || std::strncmp(name, entry.name, std::strlen(entry.name)) == 0;
+    const std::string path = std::string(folder) + name;
     struct stat st;
-    // A part file that is still being written is left to its download.
-    if (lstat(path, &st) == 0 && now - st.st_mtime >= min_age_seconds) std::remove(path);
+    // A temporary that is still being written is left to its download.
+    if (ours && lstat(path.c_str(), &st) == 0 && now - st.st_mtime >= stale_seconds) std::remove(path.c_str());
   }
+  closedir(dir);
 }
 
 bool data_set_present(const char* folder, const char* product_code) {
   if (!folder) return false;
   // What a download killed with its program left behind: nothing writes it any more.
-  remove_partial_files(folder, kStalePartSeconds);
-  for (int k = 0; k < kDataFileCount; ++k) {
+  remove_stale_partial_files(folder);
+  // The index, the costliest to check, last.
+  for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 0}) {
     char path[1024];
     const int n = std::snprintf(path, sizeof path, "%s%s", folder, kDataFiles[k].name);
     if (n < 0 || n >= static_cast<int>(sizeof path)) return false;

@@ -1,13 +1,15 @@
 #pragma once
 // Whether the data folder holds a usable instrument: the nine files in download order, each
-// of the eight instrument files with a header the engine accepts.
+// of the eight instrument files as the loader takes it.
+#include <cstdint>
 
 // The nine data files in download order, with the index the link request sends for each.
 struct data_file_entry {
-  const char* name;
+  char name[32];
   const char* index;
 };
 constexpr int kDataFileCount = 9;
+constexpr int kVersionMarkerFile = 8;  // its place in kDataFiles
 extern const data_file_entry kDataFiles[kDataFileCount];
 
 // file_number 0 is the index, 1..7 the string files, anything else only has to open.
@@ -15,12 +17,17 @@ bool data_file_usable(const char* path, int file_number, const char* product_cod
 // folder ends with '/'.
 bool data_set_present(const char* folder, const char* product_code);
 
-// The check a downloaded file passes before it replaces the one in folder (ends with '/'):
-// the header as above; the index walked entry by entry as the loader reads it (text lengths,
-// record fields, room for every entry); a string file long enough for every array that the
-// index in folder gives its string. Other files only have to open.
-bool downloaded_file_acceptable(const char* path, int file_number, const char* folder, const char* product_code);
+// The largest body the download takes for kDataFiles[k]: above the largest file the loader
+// reads; an announced length over it is refused before any byte is written.
+int64_t data_file_cap(int k);
 
-// Removes the temporary ".part" files of the nine data files from folder that were last
-// written at least min_age_seconds ago (0: all): what a killed download left behind.
-void remove_partial_files(const char* folder, int min_age_seconds);
+// The check a downloaded file for kDataFiles[k] passes before it replaces the one in folder
+// (ends with '/'): the index read whole by the loader's own code; a string file's header as
+// the loader takes it, and room for every array that the index in folder gives its string;
+// the version marker holding its version ("v.145") and nothing but a line end.
+bool downloaded_file_acceptable(const char* path, int k, const char* folder, const char* product_code);
+
+// Removes the temporary files of the nine data files from folder that nothing has written for
+// longer than a download's stall time-out allows: what a killed download left behind. A live
+// download's file, in this process or another, stays.
+void remove_stale_partial_files(const char* folder);

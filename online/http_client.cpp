@@ -1,9 +1,11 @@
 #include "http_client.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -65,28 +67,49 @@ bool fetch_url_text(const char* url, char* reply, const fetch_options& options, 
   }
 }
 
-void download_temp_path(const char* target_path, char* out, int size) {
-  if (size <= 0) return;
-  int n = std::snprintf(out, static_cast<size_t>(size), "%s.part", target_path ? target_path : "");
-  if (n < 0 || n >= size) out[0] = 0;
+bool is_partial_file_name(const char* name) {
+  const size_t n = name ? std::strlen(name) : 0, k = std::strlen(kPartSuffix);
+  return n > k && std::strcmp(name + n - k, kPartSuffix) == 0;
 }
+
+int stale_part_seconds() { return 12 * std::max(1000, http_client_settings().timeout_ms.load()) / 1000; }
+
+namespace {
+
+// A temporary file beside target_path that no other download uses: the process id and a
+// count in its name, created exclusively. -1 when none could be made.
+int create_temp_file(const char* target_path, std::string& temp) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = std::string(target_path) + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + kPartSuffix;
+    if (temp.size() >= static_cast<size_t>(kPathBufferSize)) return -1;
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Whether path still names the file that was written through fd.
+bool same_file(const struct stat& written, const char* path) {
+  struct stat now;
+  return lstat(path, &now) == 0 && now.st_dev == written.st_dev && now.st_ino == written.st_ino;
+}
+
+}  // namespace
 
 bool download_url_to_file(const char* url, const char* target_path, zorbil_tanq_downloader_callback* callback,
                           int file_number, int file_count, const download_options& options) {
   auto report = [&](bool finished, bool error, int64_t done, int64_t total) {
     return callback ? callback->OnProgress(finished, error, done, total, target_path, file_number, file_count) : false;
   };
-  char temp[kPathBufferSize + 8];
-  download_temp_path(target_path, temp, sizeof temp);
-  if (!is_web_link(url) || !target_path || !*target_path || !temp[0]) {
+  if (!is_web_link(url) || !target_path || !*target_path) {
     report(true, true, 0, 0);
     return false;
   }
   int fd = -1;
+  std::string temp;
   try {
-    // A fresh file of our own: whatever sat at the temporary name (a stale part, a FIFO) goes.
-    unlink(temp);
-    fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = create_temp_file(target_path, temp);
     if (fd < 0) {
       report(true, true, 0, 0);
       return false;
@@ -115,20 +138,23 @@ bool download_url_to_file(const char* url, const char* target_path, zorbil_tanq_
     // the transfer at once, whatever the server does.
     auto ask = [&](int64_t done, int64_t total) { return cancelled = report(false, false, done, total); };
     http_result r = http_request::Get(url, limits, take, ask, http_client_settings().poll_ms);
+    struct stat file;
+    const bool known = fstat(fd, &file) == 0;
     const bool closed = close(fd) == 0;
     fd = -1;
-    bool ok = r.ok && !r.sink_ended && written && closed && r.received > 0 &&
+    bool ok = r.ok && !r.sink_ended && written && known && closed && r.received > 0 &&
               (r.total < 0 || r.received == r.total);
-    // Only a complete file that passes its check takes the target's place.
-    if (ok && options.accept && !options.accept(temp)) ok = false;
-    if (ok && std::rename(temp, target_path) != 0) ok = false;
-    if (!ok) std::remove(temp);
+    // Only the complete file this download wrote, once it passes its check, takes the
+    // target's place.
+    if (ok && options.accept && !options.accept(temp.c_str())) ok = false;
+    if (ok && (!same_file(file, temp.c_str()) || std::rename(temp.c_str(), target_path) != 0)) ok = false;
+    if (!ok && (!known || same_file(file, temp.c_str()))) std::remove(temp.c_str());
     if (cancelled) return false;
     report(true, !ok, r.received, r.total);
     return ok;
   } catch (...) {
     if (fd >= 0) close(fd);
-    std::remove(temp);
+    if (!temp.empty()) std::remove(temp.c_str());
     return false;
   }
 }

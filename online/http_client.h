@@ -1,6 +1,6 @@
 #pragma once
 // The two calls all network traffic goes through (over http_request: libcurl, with links
-// escaped by juce::URL). Both block the calling thread, keep no state between calls and may
+// escaped byte by byte). Both block the calling thread, keep no state between calls and may
 // run on several threads at once.
 #include <atomic>
 #include <cstdint>
@@ -20,6 +20,13 @@ struct http_settings {
   std::atomic<int> poll_ms{500};
 };
 http_settings& http_client_settings();
+
+// A download's temporary file is "<target>.<process>-<n>.part": its own in every process.
+constexpr const char* kPartSuffix = ".part";
+bool is_partial_file_name(const char* name);
+// A live download writes to its temporary at least once per stall time-out, or gives up: one
+// untouched for many of them belongs to no live download.
+int stale_part_seconds();
 
 // What a request made on the host's thread may take in all (connect, send, reply): the
 // update check, its picture and the statistics at destruction.
@@ -43,6 +50,13 @@ struct fetch_options {
   std::function<bool()> stop;
 };
 
+// The limits of a request made on the host's thread: the 2 s budget.
+inline fetch_options host_thread_fetch() {
+  fetch_options options;
+  options.budget_ms = kHostThreadBudgetMs;
+  return options;
+}
+
 // GETs url and copies a non-empty reply (at most 9999 bytes and a NUL) into reply, which
 // holds kReplyBufferSize bytes. False, with reply untouched, for no reply, an empty one, a
 // status other than 2xx, a link that is not http(s), a reply that ended before its announced
@@ -58,11 +72,10 @@ struct download_options {
 };
 
 // Downloads url into target_path, reporting to callback (may be null) every poll; a true
-// answer cancels. The bytes go to a temporary file beside the target that replaces it only
-// once complete (and accepted), so a failed, refused or cancelled download leaves what was
-// there. A status other than 2xx, an empty body or a body shorter than its announced length fail.
+// answer cancels. The bytes go to a temporary file of this download's own beside the target,
+// which replaces it only once complete (and accepted), so a failed, refused or cancelled
+// download leaves what was there, and downloads in other processes never touch it. A status
+// other than 2xx, an empty body, a body shorter than its announced length, or an announced
+// length over max_bytes (refused before any byte is written) fail.
 bool download_url_to_file(const char* url, const char* target_path, zorbil_tanq_downloader_callback* callback,
                           int file_number, int file_count, const download_options& options = {});
-
-// The temporary name a download writes to before it replaces target_path.
-void download_temp_path(const char* target_path, char* out, int size);

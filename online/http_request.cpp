@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include <juce_core/juce_core.h>
+#include "request_address.h"
 
 namespace {
 
@@ -42,32 +42,13 @@ size_t write_body(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-std::string escaped_address(const char* url) {
-  return juce::URL(juce::String::fromUTF8(url)).toString(true).toStdString();
-}
-
 void init_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-}  // namespace
-
-http_result http_request::Get(const char* url, const http_limits& limits, const sink& body, const tick& stop,
-                              int tick_ms) {
-  http_result result;
-  if (!url || !*url) return result;
-  init_once();
-  const auto started = clock_type::now();
-  const std::string address = escaped_address(url);
-  CURL* easy = curl_easy_init();
-  CURLM* multi = curl_multi_init();
-  if (!easy || !multi) {
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
-    return result;
-  }
-  transfer t{&body, easy, &result};
+// Every limit and the body sink on the easy handle; false when libcurl refuses one.
+bool set_up(CURL* easy, const std::string& address, const http_limits& limits, transfer& t) {
   const long stall_ms = std::max(1, limits.stall_ms);
   const std::string agent = std::string("curl/") + curl_version_info(CURLVERSION_NOW)->version;
   bool set = curl_easy_setopt(easy, CURLOPT_URL, address.c_str()) == CURLE_OK &&
@@ -86,26 +67,29 @@ http_result http_request::Get(const char* url, const http_limits& limits, const 
     set = curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.budget_ms)) == CURLE_OK;
   if (set && limits.max_bytes > 0)
     set = curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes)) == CURLE_OK;
-  if (set) set = curl_multi_add_handle(multi, easy) == CURLM_OK;
+#if LIBCURL_VERSION_NUM >= 0x075700
+  // A name lookup still running when the request ends is left to finish on its own thread:
+  // otherwise ending the request waits for the resolver, however long it takes.
+  if (set) set = curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
+#endif
+  return set;
+}
 
-  bool abandoned = !set;
+// Runs the transfer until it ends, the budget is spent or stop says so. True when it ended
+// on its own (its outcome is then in the multi handle).
+bool run_to_end(CURLM* multi, const http_limits& limits, const http_request::tick& stop, int tick_ms,
+                const http_result& result, clock_type::time_point started) {
   const auto deadline = started + std::chrono::milliseconds(limits.budget_ms > 0 ? limits.budget_ms : 0);
   const auto tick_every = std::chrono::milliseconds(std::max(1, tick_ms));
   auto next_tick = started;
   int running = 1;
-  while (!abandoned) {
-    if (curl_multi_perform(multi, &running) != CURLM_OK) abandoned = true;
-    if (abandoned || running == 0) break;
+  for (;;) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) return false;
+    if (running == 0) return true;
     const auto now = clock_type::now();
-    if (limits.budget_ms > 0 && now >= deadline) {
-      abandoned = true;
-      break;
-    }
+    if (limits.budget_ms > 0 && now >= deadline) return false;
     if (stop && now >= next_tick) {
-      if (stop(result.received, result.total)) {
-        abandoned = true;
-        break;
-      }
+      if (stop(result.received, result.total)) return false;
       next_tick = now + tick_every;
     }
     // Short waits: the stop question and the budget are looked at between them.
@@ -114,22 +98,42 @@ http_result http_request::Get(const char* url, const http_limits& limits, const 
     if (limits.budget_ms > 0) wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
     curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<int64_t>(1, wait.count())), nullptr);
   }
+}
 
-  if (!abandoned) {
-    CURLcode code = CURLE_FAILED_INIT;
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
-      if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) code = msg->data.result;
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_off_t length = -1;
-    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
-      result.total = static_cast<int64_t>(length);
-    const bool clean = code == CURLE_OK || (code == CURLE_WRITE_ERROR && result.sink_ended);
-    result.ok = clean && !t.refused && status >= 200 && status <= 299;
+// The outcome of a transfer that ended on its own: ok for a clean 2xx body.
+void read_outcome(CURLM* multi, CURL* easy, const transfer& t, http_result& result) {
+  CURLcode code = CURLE_FAILED_INIT;
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+    if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) code = msg->data.result;
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+    result.total = static_cast<int64_t>(length);
+  const bool clean = code == CURLE_OK || (code == CURLE_WRITE_ERROR && result.sink_ended);
+  result.ok = clean && !t.refused && status >= 200 && status <= 299;
+}
+
+}  // namespace
+
+http_result http_request::Get(const char* url, const http_limits& limits, const sink& body, const tick& stop,
+                              int tick_ms) {
+  http_result result;
+  if (!url || !*url) return result;
+  init_once();
+  const auto started = clock_type::now();
+  const std::string address = request_address(url);
+  CURL* easy = curl_easy_init();
+  CURLM* multi = curl_multi_init();
+  if (easy && multi) {
+    transfer t{&body, easy, &result};
+    if (set_up(easy, address, limits, t) && curl_multi_add_handle(multi, easy) == CURLM_OK) {
+      if (run_to_end(multi, limits, stop, tick_ms, result, started)) read_outcome(multi, easy, t, result);
+      curl_multi_remove_handle(multi, easy);
+    }
   }
-  curl_multi_remove_handle(multi, easy);
-  curl_easy_cleanup(easy);
-  curl_multi_cleanup(multi);
+  if (easy) curl_easy_cleanup(easy);
+  if (multi) curl_multi_cleanup(multi);
   return result;
 }

@@ -26,8 +26,8 @@ class http_request {
   // Asked every tick_ms with bytes so far and the total; true abandons the request.
   using tick = std::function<bool(int64_t received, int64_t total)>;
 
-  // GETs url (an absolute http(s) link); the whole text goes through juce::URL first, which
-  // escapes its query as the service expects.
+  // GETs url (an absolute http(s) link), sent as request_address escapes it. Whatever the
+  // name lookup takes, the request ends within its budget and when stop says so.
   static http_result Get(const char* url, const http_limits& limits, const sink& body, const tick& stop,
                          int tick_ms);
 };

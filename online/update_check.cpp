@@ -116,7 +116,7 @@ int vandrilHTTP::CheckForUpdate(char* current_version, char* new_version, char* 
   auto reply = std::make_unique<char[]>(kReplyBufferSize);
   reply[0] = 0;
   // Asked while the host constructs the plug-in: a silent server costs it 2 s at most.
-  if (!fetch_url_text(url, reply.get(), fetch_options{kHostThreadBudgetMs})) return update_check::kCheckFailed;
+  if (!fetch_url_text(url, reply.get(), host_thread_fetch())) return update_check::kCheckFailed;
   return update_check::ParseReply(reply.get(), GetProductCode(), GetVersion(), current_version, new_version,
                                   update_link, image_link, announcement_link);
 }

@@ -18,7 +18,7 @@ bool plain_file_name(const char* name) {
 }  // namespace
 
 bool vandrilHTTP::DownloadDataFile(const char* url, const char* file_name, zorbil_tanq_downloader_callback* callback,
-                                   int file_number, int file_count) {
+                                   int file_number, int file_count, const std::function<bool(const char*)>& accept) {
   char path[kPathBufferSize];
   const char* folder = GetDataPath();
   const int n = std::snprintf(path, sizeof path, "%s%s", folder ? folder : "", file_name ? file_name : "");
@@ -31,16 +31,17 @@ bool vandrilHTTP::DownloadDataFile(const char* url, const char* file_name, zorbi
   for (int k = 0; k < kDataFileCount; ++k)
     if (std::strcmp(file_name, kDataFiles[k].name) == 0) data_file = k;
   if (data_file >= 0) {
-    // A wrong body (an error page sent as 200, garbage, half a file) never replaces a file
-    // the engine could read: it must pass the loader's checks first.
+    // A wrong body (an error page sent as 200, garbage, half a file, a file larger than any
+    // the loader reads) never replaces a file the engine could read: it must pass the
+    // loader's checks first.
     const char* product = GetProductCode();
-    options.accept = [=](const char* temp) {
-      return downloaded_file_acceptable(temp, data_file < 8 ? data_file : -1, folder, product);
-    };
+    options.max_bytes = data_file_cap(data_file);
+    options.accept = [=](const char* temp) { return downloaded_file_acceptable(temp, data_file, folder, product); };
   } else {
     // The announcement picture, fetched on the host's thread.
     options.budget_ms = kHostThreadBudgetMs;
     options.max_bytes = kMaxPictureBytes;
+    options.accept = accept;
   }
   // download_url_to_file removes its own partial file; the file at path stays as it was.
   return download_url_to_file(url, path, callback, file_number, file_count, options);
@@ -54,5 +55,5 @@ bool vandrilHTTP::SendAnalytics(const char* query) {
   if (!build_analytics_request(query, url.get(), size)) return false;
   auto reply = std::make_unique<char[]>(kReplyBufferSize);
   // Sent while the host destroys the plug-in: the host's thread never waits long.
-  return fetch_url_text(url.get(), reply.get(), fetch_options{kHostThreadBudgetMs});
+  return fetch_url_text(url.get(), reply.get(), host_thread_fetch());
 }

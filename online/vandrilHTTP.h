@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 class zorbil_tanq_downloader_callback;
 
@@ -17,9 +18,11 @@ class vandrilHTTP {
   virtual void ReloadInstrument(bool load_samples) = 0;
 
   // Downloads url into the data folder as file_name. On failure the file keeps what it had
-  // (the partial download is removed). file_name is a plain name, never a path.
+  // (the partial download is removed). file_name is a plain name, never a path. A data file
+  // must pass the loader's checks; any other file passes accept (given its temporary path)
+  // when one is set.
   bool DownloadDataFile(const char* url, const char* file_name, zorbil_tanq_downloader_callback* callback,
-                        int file_number, int file_count);
+                        int file_number, int file_count, const std::function<bool(const char*)>& accept = {});
   // Sends the usage-statistics query. False when it was not delivered.
   bool SendAnalytics(const char* query);
   // Asks the versions page for a newer version (buffers of 100, 100, 1000, 1000 and 1000

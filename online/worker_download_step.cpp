@@ -53,9 +53,10 @@ void thread_peek_meter::DownloadStep() {
       // The product and link requests end too once this plug-in is going away.
       panel->SetRequestStop([this] { return StopRequested(); });
       sleep_ms(download_pause_settings().start_ms.load());
-      // The part files of an earlier download (killed with its program) go first.
+      // The temporaries of an earlier download killed with its program go first; those of a
+      // download another process runs stay.
       if (IvandrilDownloadControlCallback* folder = panel->GetDownloadCallback())
-        remove_partial_files(folder->GetDataPath(), 0);
+        remove_stale_partial_files(folder->GetDataPath());
       panel->RequestProduct("STARTED");
       // The nine files in order, up to the first that fails; a cancel (the status leaves
       // "downloading") also counts when it came as a file completed.

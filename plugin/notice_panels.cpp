@@ -18,6 +18,7 @@
 #include "consent_markers.h"
 #include "data_file.h"
 #include "http_client.h"
+#include "png_io.h"
 #include "update_check.h"
 #include "varnix.h"
 
@@ -98,8 +99,15 @@ void attach_notice_panels(varnix& plug, IGraphics& gui, const std::function<int(
         std::fclose(f);
       } else if (announcement_draw && announcement_draw() % 20 == 17) {
         announce = true;
-        // A failed download leaves "new.png" (and whatever sits at the name is not read).
-        if (plug.DownloadDataFile(image_link, picture_name, nullptr, 1, 1)) gui.LoadPNG(picture_path, picture);
+        // Kept only when it decodes as a picture: an error page sent as one leaves nothing, so
+        // the picture is asked for again next time. A failed download leaves "new.png" (and
+        // whatever sits at the name is not read).
+        auto decoded = std::make_shared<rgba_image>();
+        auto is_png = [&](const char* temp) { return png_io::DecodeFile(temp, *decoded); };
+        if (plug.DownloadDataFile(image_link, picture_name, nullptr, 1, 1, is_png)) {
+          const int w = decoded->width, h = decoded->height;
+          picture = IBitmap(std::move(decoded), w, h);
+        }
       }
     }
   }

@@ -61,7 +61,9 @@ class DownloadTest : public PluginTest {
     plugs.push_back(Make());
     varnix* p = plugs.back().get();
     EXPECT_NE(p, nullptr);
-    if (p) EXPECT_NE(p->worker.download_control.get(), nullptr);
+    if (p) {
+      EXPECT_NE(p->worker.download_control.get(), nullptr);
+    }
     return p;
   }
   static IvandrilDownloadControl& Panel(varnix* p) { return *p->worker.download_control.get(); }
@@ -97,7 +99,7 @@ class DownloadTest : public PluginTest {
   bool AnyPartialFile() const {
     if (!std::filesystem::exists(data)) return false;
     for (const auto& e : std::filesystem::directory_iterator(data))
-      if (e.path().extension() == ".part") return true;
+      if (is_partial_file_name(e.path().filename().c_str())) return true;
     return false;
   }
 

@@ -124,6 +124,14 @@ const failure_row kFailures[] = {
        s.SetReply("/files/Instrument.5.ZorbilTanqData", loopback_reply::Text(body.substr(0, body.size() / 2)));
      }, 5},
     {"index claiming 0x7FFFFFFF instruments", IndexWith(0, 0x7FFFFFFF), 0},
+    // Larger than any file the loader reads: refused as soon as the length is announced.
+    {"index announced one byte over the loader's limit", [](loopback_service& s) {
+       s.SetReply("/files/Instrument.0.ZorbilTanqData", loopback_reply::Announcing(data_file_cap(0) + 1));
+     }, 0},
+    {"file 3 announced past every array a record can name", [](loopback_service& s) {
+       s.SetReply("/files/Instrument.2.ZorbilTanqData", loopback_reply::Announcing(data_file_cap(2) + 1));
+     }, 2},
+
     {"index with a name length of -1", IndexWith(4, -1), 0},
     // Links that are not what the service meant.
     {"link for file 2 cut at the reply bound", LinkFor("1", [](loopback_service& s) {
@@ -302,6 +310,44 @@ TEST_F(DownloadTest, ClosingThePlugInDuringADownloadAbandonsIt) {
   for (const auto& r : SequenceRequests()) EXPECT_NE(r.Param("idx"), "2");
   EXPECT_FALSE(std::filesystem::exists(data + "Instrument.1.ZorbilTanqData"));
   EXPECT_FALSE(AnyPartialFile());
+}
+
+}  // namespace
+
+namespace {
+
+// An error page sent with status 200 as the version marker fails the download and leaves
+// the marker that was there byte-identical; with it the eight files that did arrive make a
+// complete set, which the plug-in then loads.
+TEST_F(DownloadTest, AnErrorPageAsTheVersionMarkerKeepsTheGoodOne) {
+  std::filesystem::create_directories(data);
+  std::filesystem::copy_file(source + kDataFiles[kVersionMarkerFile].name, data + kDataFiles[kVersionMarkerFile].name);
+  service.SetReply("/files/v.145.ZorbilTanqData", loopback_reply::Text("<html><body>404 Not Found</body></html>\n"));
+  varnix* plug = AddPlug();
+  ASSERT_EQ(Status(), G::kDataMissing);
+  ClickDownload(plug);
+  ASSERT_TRUE(WaitFor([&] { return Status() == G::kIdle && plug->LoadedInstrumentCount() > 0; })) << Status();
+  for (int k = 0; k < kDataFileCount; ++k) EXPECT_TRUE(Arrived(k)) << kDataFiles[k].name;
+  EXPECT_FALSE(AnyPartialFile());
+  int marker_requests = 0;
+  for (const auto& r : SequenceRequests()) {
+    EXPECT_NE(r.Param("operation"), "FINISHED");  // the download itself failed
+    marker_requests += r.path == "/files/v.145.ZorbilTanqData";
+  }
+  EXPECT_EQ(marker_requests, 1);
+}
+
+// A link whose bytes are no UTF-8 at all (as a fuzzed reply gave them) is followed with those
+// bytes percent-encoded; nothing decodes them on the way.
+TEST_F(DownloadTest, ALinkOfMalformedUtf8IsFollowedAsBytes) {
+  const std::string tail = "\x82\x80\x82\x82\x65\xff\xff\xff\xff\x60\x3e";
+  service.SetReply("/x/%82%80%82%82e%FF%FF%FF%FF`>",
+                   loopback_reply::Text(service.FileBody("Instrument.0.ZorbilTanqData")));
+  LinkFor("0", [tail](loopback_service& s) { return loopback_reply::Text(s.BaseUrl() + "x/" + tail); })(service);
+  varnix* plug = AddPlug();
+  ClickDownload(plug);
+  ASSERT_TRUE(WaitFor([&] { return Status() == G::kIdle && plug->LoadedInstrumentCount() > 0; }));
+  for (int k = 0; k < kDataFileCount; ++k) EXPECT_TRUE(Arrived(k)) << kDataFiles[k].name;
 }
 
 }  // namespace

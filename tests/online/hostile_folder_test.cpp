@@ -62,25 +62,36 @@ TEST_F(HostileFolderTest, AFifoAtAnyOfItsFileNamesNeverBlocksConstruction) {
   }
 }
 
-// Part files that a download killed with its program left behind: the data-present check
-// removes those nobody has written for a while, the next download all of them.
+// Temporaries that a download killed with its program left behind go, at the data-present
+// check and at the next download; one written recently may be another process's live
+// download and stays.
 TEST_F(HostileFolderTest, LeftOverPartFilesAreRemoved) {
   std::filesystem::create_directories(data);
   const std::string old_part = data + "Instrument.3.ZorbilTanqData.part";
-  const std::string fresh_part = data + "Instrument.5.ZorbilTanqData.part";
+  const std::string old_own = data + "Instrument.4.ZorbilTanqData.1234-0.part";
+  const std::string fresh_part = data + "Instrument.5.ZorbilTanqData.4321-0.part";
   std::ofstream(old_part) << "half a file";
+  std::ofstream(old_own) << "half a file";
   std::ofstream(fresh_part) << "being written";
-  std::filesystem::last_write_time(old_part, std::filesystem::last_write_time(old_part) - std::chrono::hours(3));
+  for (const std::string& p : {old_part, old_own})
+    std::filesystem::last_write_time(p, std::filesystem::last_write_time(p) - std::chrono::hours(3));
 
   varnix* plug = AddPlug();
   ASSERT_EQ(Status(), G::kDataMissing);
   EXPECT_FALSE(std::filesystem::exists(old_part));
-  EXPECT_TRUE(std::filesystem::exists(fresh_part));  // may belong to a download under way
+  EXPECT_FALSE(std::filesystem::exists(old_own));
+  EXPECT_TRUE(std::filesystem::exists(fresh_part));
 
-  // The next download fails at its first link, and still has cleared the folder.
+  // The next download fails at its first link, has left the other's temporary alone, and
+  // leaves none of its own.
+  std::ofstream(old_part) << "half a file";
+  std::filesystem::last_write_time(old_part, std::filesystem::last_write_time(old_part) - std::chrono::hours(3));
   service.SetReply("/request_link.php", loopback_reply::EmptyBody());
   ClickDownload(plug);
   ASSERT_TRUE(WaitFor([] { return Status() == G::kFailed; }));
+  EXPECT_FALSE(std::filesystem::exists(old_part));
+  EXPECT_TRUE(std::filesystem::exists(fresh_part));
+  std::filesystem::remove(fresh_part);
   EXPECT_FALSE(AnyPartialFile());
 }
 
@@ -147,7 +158,7 @@ TEST_F(HostileFolderTest, AnAnnouncementPictureOverItsCapOrBudgetIsAbandoned) {
     EXPECT_FALSE(plug->DownloadDataFile((service.BaseUrl() + name).c_str(), name, nullptr, 1, 1));
     EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(15));  // the slow one takes 30 s whole
     EXPECT_FALSE(std::filesystem::exists(data + name));
-    EXPECT_FALSE(std::filesystem::exists(data + name + ".part"));
+    EXPECT_FALSE(AnyPartialFile());
   }
   EXPECT_TRUE(plug->DownloadDataFile((service.BaseUrl() + "banner.png").c_str(), "banner.png", nullptr, 1, 1));
   EXPECT_EQ(std::filesystem::file_size(data + "banner.png"), 40u * 1024);

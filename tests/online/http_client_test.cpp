@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "http_client.h"
 #include "loopback_service.h"
+#include "request_address.h"
 #include "recording_progress.h"
 #include "temp_folder.h"
 
@@ -42,6 +45,12 @@ class HttpClientTest : public ::testing::Test {
     service.Stop();
     http_client_settings().timeout_ms = 10000;
     http_client_settings().poll_ms = 500;
+  }
+  // Whether a download's temporary file is left in the folder.
+  bool AnyTemporary() const {
+    for (const auto& e : std::filesystem::directory_iterator(folder.path))
+      if (is_partial_file_name(e.path().filename().c_str())) return true;
+    return false;
   }
   loopback_service service;
   temp_folder folder;
@@ -116,7 +125,7 @@ TEST_F(HttpClientTest, DownloadWritesFileAndReportsProgress) {
   EXPECT_EQ(last.path, target);
   EXPECT_EQ(last.file_number, 3);
   EXPECT_EQ(last.file_count, 9);
-  EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+  EXPECT_FALSE(AnyTemporary());
 }
 
 TEST_F(HttpClientTest, DownloadWithoutLengthPassesMinusOne) {
@@ -154,7 +163,7 @@ TEST_F(HttpClientTest, FailedDownloadsKeepTheFileThatWasThere) {
     EXPECT_FALSE(download_url_to_file(url.c_str(), target.c_str(), &progress, 2, 9)) << url;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6)) << url;
     EXPECT_EQ(ReadFile(target), "GOOD DATA") << url;
-    EXPECT_FALSE(std::filesystem::exists(target + ".part")) << url;
+    EXPECT_FALSE(AnyTemporary()) << url;
     ASSERT_FALSE(progress.calls.empty()) << url;
     EXPECT_TRUE(progress.calls.back().finished) << url;
     EXPECT_TRUE(progress.calls.back().error) << url;
@@ -170,7 +179,7 @@ TEST_F(HttpClientTest, CancelEndsThrottledDownloadAndKeepsOldFile) {
   progress.cancel_after_bytes = 50000;
   EXPECT_FALSE(download_url_to_file((service.BaseUrl() + "slow").c_str(), target.c_str(), &progress, 5, 9));
   EXPECT_EQ(ReadFile(target), "GOOD DATA");
-  EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+  EXPECT_FALSE(AnyTemporary());
   ASSERT_FALSE(progress.calls.empty());
   EXPECT_FALSE(progress.calls.back().finished);  // the cancelling report was the last
   EXPECT_LT(progress.calls.back().downloaded, 400000);
@@ -184,7 +193,7 @@ TEST_F(HttpClientTest, CancelOnFirstReportEndsWithinOnePoll) {
   EXPECT_FALSE(download_url_to_file((service.BaseUrl() + "slow").c_str(), target.c_str(), &progress, 1, 1));
   EXPECT_EQ(progress.calls.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(target));
-  EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+  EXPECT_FALSE(AnyTemporary());
 }
 
 // Redirects lead to http or https only: one to ftp or to a local file is refused, not
@@ -250,7 +259,7 @@ TEST_F(HttpClientTest, ABudgetBoundsTheWholeRequest) {
     const std::string url = service.BaseUrl() + page;
     char reply[kReplyBufferSize] = "before";
     auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(fetch_url_text(url.c_str(), reply, fetch_options{kHostThreadBudgetMs}));
+    EXPECT_FALSE(fetch_url_text(url.c_str(), reply, host_thread_fetch()));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     download_options options;
     options.budget_ms = kHostThreadBudgetMs;
@@ -258,7 +267,7 @@ TEST_F(HttpClientTest, ABudgetBoundsTheWholeRequest) {
     EXPECT_FALSE(download_url_to_file(url.c_str(), target.c_str(), nullptr, 1, 1, options));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+    EXPECT_FALSE(AnyTemporary());
   }
 }
 
@@ -275,7 +284,7 @@ TEST_F(HttpClientTest, ASizeCapAbandonsALargerBody) {
     SCOPED_TRACE(page);
     EXPECT_FALSE(download_url_to_file((service.BaseUrl() + page).c_str(), target.c_str(), nullptr, 1, 1, options));
     EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+    EXPECT_FALSE(AnyTemporary());
   }
   EXPECT_TRUE(download_url_to_file((service.BaseUrl() + "small").c_str(), target.c_str(), nullptr, 1, 1, options));
 }
@@ -296,8 +305,96 @@ TEST_F(HttpClientTest, CancelIsPromptWhateverTheServerDoes) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(download_url_to_file((service.BaseUrl() + page).c_str(), target.c_str(), &progress, 1, 1));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
-    EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+    EXPECT_FALSE(AnyTemporary());
   }
+}
+
+// Bytes of 0x80 and above in a link reach the server percent-encoded, never decoded as text:
+// a link of malformed UTF-8 downloads like any other.
+TEST_F(HttpClientTest, LinkBytesOver127AreSentPercentEncoded) {
+  const std::string body = Pattern(5000);
+  service.SetReply("/x/%82%80%82%82e%FF%FF%FF%FF`>", loopback_reply::Text(body));
+  const std::string url = service.BaseUrl() + "x/\x82\x80\x82\x82\x65\xff\xff\xff\xff\x60\x3e";
+  const std::string target = folder.path + "file.bin";
+  ASSERT_TRUE(download_url_to_file(url.c_str(), target.c_str(), nullptr, 1, 1));
+  EXPECT_EQ(ReadFile(target), body);
+  service.SetReply("/page", loopback_reply::Text("answer"));
+  char reply[kReplyBufferSize];
+  ASSERT_TRUE(fetch_url_text((service.BaseUrl() + "page?name=\xc3\xa9\xff&v=1").c_str(), reply));
+  const auto log = service.Requests();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].target, "/x/%82%80%82%82e%FF%FF%FF%FF`>");
+  EXPECT_EQ(log[1].target, "/page?name=%C3%A9%FF&v=1");
+}
+
+TEST(RequestAddress, EscapesBytesNeverDecodesThem) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"http://a.example/p?secret=ROAM_BELT&idx=1000&date=42", "http://a.example/p?secret=ROAM_BELT&idx=1000&date=42"},
+      {"http://a.example/p?os=Linux%206.1&name=a%26b%3Dc%2Fd", "http://a.example/p?os=Linux%206.1&name=a%26b%3Dc%2Fd"},
+      {"http://a.example/p?q=a+b&id=&x", "http://a.example/p?q=a%20b&id&x"},
+      {"http://a.example/p?q=caf%C3%A9~.-_", "http://a.example/p?q=caf%C3%A9~.-_"},
+      {"http://a.example/p?q=%ff%fe%zz", "http://a.example/p?q=%FF%FE%25zz"},
+      {"http://a.example/\xc3\xa9/f?q=\x82", "http://a.example/%C3%A9/f?q=%82"},
+      {"http://a.example/f#part", "http://a.example/f"},
+      {"http://a.example/f?", "http://a.example/f"},
+  };
+  for (const auto& [link, sent] : rows) EXPECT_EQ(request_address(link), sent) << link;
+  EXPECT_EQ(request_address(nullptr), "");
+}
+
+// Each download writes a temporary of its own: another one's temporary beside the same
+// target (a download in another process) is neither used nor removed.
+TEST_F(HttpClientTest, ADownloadWritesATemporaryOfItsOwn) {
+  const std::string body = Pattern(100000);
+  service.SetReply("/f", loopback_reply::Text(body));
+  service.SetReply("/bad", loopback_reply::ErrorStatus(404));
+  const std::string target = folder.path + "file.bin";
+  const std::string others = target + ".other" + kPartSuffix;
+  WriteFile(others, "another download's bytes");
+  std::vector<std::string> seen;
+  download_options options;
+  options.accept = [&](const char* temp) {
+    seen.push_back(temp);
+    return true;
+  };
+  ASSERT_TRUE(download_url_to_file((service.BaseUrl() + "f").c_str(), target.c_str(), nullptr, 1, 1, options));
+  EXPECT_FALSE(download_url_to_file((service.BaseUrl() + "bad").c_str(), target.c_str(), nullptr, 1, 1, options));
+  EXPECT_EQ(ReadFile(target), body);
+  EXPECT_EQ(ReadFile(others), "another download's bytes");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0], others);
+  EXPECT_EQ(seen[0].rfind(target + ".", 0), 0u);
+  EXPECT_TRUE(is_partial_file_name(seen[0].c_str()));
+  std::filesystem::remove(others);
+  EXPECT_FALSE(AnyTemporary());
+}
+
+// An announced length over the cap is refused before the body: the download ends at once,
+// not when the silent server's stall time-out runs out.
+TEST_F(HttpClientTest, AnAnnouncedLengthOverTheCapIsRefusedAtOnce) {
+  http_client_settings().timeout_ms = 60000;
+  service.SetReply("/huge", loopback_reply::Announcing(5LL << 30));
+  download_options options;
+  options.max_bytes = 1LL << 30;
+  const std::string target = folder.path + "file.bin";
+  WriteFile(target, "GOOD DATA");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(download_url_to_file((service.BaseUrl() + "huge").c_str(), target.c_str(), nullptr, 1, 1, options));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(ReadFile(target), "GOOD DATA");
+  EXPECT_FALSE(AnyTemporary());
+}
+
+// The service joins each connection's thread once it has served: a long run of requests
+// leaves none behind.
+TEST_F(HttpClientTest, TheServiceJoinsFinishedConnections) {
+  service.SetReply("/page", loopback_reply::Text("answer"));
+  char reply[kReplyBufferSize];
+  for (int k = 0; k < 300; ++k) ASSERT_TRUE(fetch_url_text((service.BaseUrl() + "page").c_str(), reply));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (service.ConnectionThreads() > 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(service.ConnectionThreads(), 0u);
 }
 
 }  // namespace

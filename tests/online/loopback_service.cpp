@@ -112,13 +112,31 @@ void loopback_service::Stop() {
   if (acceptor.joinable()) acceptor.join();
   close(listen_fd);
   listen_fd = -1;
-  std::vector<std::thread> running;
+  std::list<worker> running;
   {
     std::lock_guard<std::mutex> g(mutex);
     for (int fd : open_fds) shutdown(fd, SHUT_RDWR);
     running.swap(workers);
   }
-  for (auto& t : running) t.join();
+  for (auto& w : running) w.thread.join();
+}
+
+void loopback_service::JoinFinished() {
+  std::list<worker> finished;
+  {
+    std::lock_guard<std::mutex> g(mutex);
+    for (auto it = workers.begin(); it != workers.end();) {
+      auto next = std::next(it);
+      if (it->done->load()) finished.splice(finished.end(), workers, it);
+      it = next;
+    }
+  }
+  for (auto& w : finished) w.thread.join();
+}
+
+std::size_t loopback_service::ConnectionThreads() const {
+  std::lock_guard<std::mutex> g(mutex);
+  return workers.size();
 }
 
 std::string loopback_service::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
@@ -191,13 +209,21 @@ int loopback_service::UnusedPort() {
 
 void loopback_service::AcceptLoop() {
   while (!stopping) {
+    // A thread per connection, joined once it has served: a long run of requests never piles
+    // up finished threads.
+    JoinFinished();
     pollfd p{listen_fd, POLLIN, 0};
     if (poll(&p, 1, 20) <= 0) continue;
     int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     std::lock_guard<std::mutex> g(mutex);
     open_fds.push_back(fd);
-    workers.emplace_back([this, fd] { Serve(fd); });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    workers.push_back(worker{std::thread([this, fd, done] {
+                               Serve(fd);
+                               done->store(true);
+                             }),
+                             done});
   }
 }
 
@@ -260,7 +286,10 @@ void loopback_service::Serve(int fd) {
   } else if (!req.method.empty()) {
     std::string header = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
     header += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
-    if (reply.send_length) header += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (reply.announced_length >= 0)
+      header += "Content-Length: " + std::to_string(reply.announced_length) + "\r\n";
+    else if (reply.send_length)
+      header += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
     if (!reply.location.empty()) header += "Location: " + reply.location + "\r\n";
     header += "\r\n";
     bool ok = SendAll(fd, header.data(), header.size());

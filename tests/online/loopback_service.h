@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@ struct loopback_reply {
   bool never_answer = false;         // reads the request and sends nothing until Stop
   bool hold_open = false;            // after what was sent, keeps the connection open, silent
   std::string location;              // sent as a Location header when not empty
+  long long announced_length = -1;   // >= 0: the Content-Length sent, whatever the body holds
 
   static loopback_reply Text(std::string text) {
     loopback_reply r;
@@ -63,6 +66,13 @@ struct loopback_reply {
     loopback_reply r;
     r.status = status;
     r.location = std::move(to);
+    return r;
+  }
+  // Announces a body of `length` bytes, sends none and keeps the connection open.
+  static loopback_reply Announcing(long long length) {
+    loopback_reply r;
+    r.announced_length = length;
+    r.hold_open = true;
     return r;
   }
   static loopback_reply NeverAnswer() {
@@ -114,6 +124,10 @@ class loopback_service {
   // The link the service hands out for a file name.
   std::string FileUrl(const std::string& name) const { return BaseUrl() + "files/" + name; }
 
+  // Connection threads not yet joined: those still serving, and finished ones the service
+  // has not reaped yet (it joins them as it accepts the next connection, or within 20 ms).
+  std::size_t ConnectionThreads() const;
+
   // Every request in order of arrival.
   std::vector<loopback_request> Requests() const;
   void ClearLog();
@@ -134,6 +148,12 @@ class loopback_service {
   std::map<std::string, handler> handlers;
   std::map<std::string, std::string> files;
   std::vector<loopback_request> log;
-  std::vector<std::thread> workers;
+  struct worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::list<worker> workers;
+  // Joins the connection threads that have finished.
+  void JoinFinished();
   std::vector<int> open_fds;
 };
