@@ -37,9 +37,7 @@ bool shared_instance_table::Empty() const {
 shared_instance_table& process_instances() { return process_wide<shared_instance_table>(); }
 
 namespace {
-struct lifecycle_lock {
-  std::recursive_mutex m;
-};
+struct lifecycle_lock_tag;
 }  // namespace
 
-std::recursive_mutex& instance_lifecycle_mutex() { return process_wide<lifecycle_lock>().m; }
+std::recursive_mutex& instance_lifecycle_mutex() { return process_wide_mutex<lifecycle_lock_tag>(); }

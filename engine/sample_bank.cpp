@@ -160,12 +160,10 @@ void shared_sample_bank::Release() {
 shared_sample_bank& process_bank() { return process_wide<shared_sample_bank>(); }
 
 namespace {
-struct bank_mutex {
-  std::recursive_mutex m;
-};
+struct bank_lock_tag;
 }  // namespace
 
-std::recursive_mutex& process_bank_mutex() { return process_wide<bank_mutex>().m; }
+std::recursive_mutex& process_bank_mutex() { return process_wide_mutex<bank_lock_tag>(); }
 
 bank_lock::bank_lock(mode m) : lock(process_bank_mutex(), std::defer_lock) {
   if (m == try_only || (m == try_on_audio_thread && IPlugBase::OnAudioThread()))

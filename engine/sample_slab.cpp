@@ -3,11 +3,22 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <new>
 
+#include "process_wide.h"
 #include "sample_bank.h"
 
+// GCC says __SANITIZE_ADDRESS__, clang __has_feature(address_sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
+#define SLAB_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SLAB_ASAN 1
+#endif
+#endif
+
+#if defined(SLAB_ASAN)
 #include <sanitizer/asan_interface.h>
 #define SLAB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define SLAB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
@@ -35,6 +46,14 @@ size_t page_size() {
 size_t round_up(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 size_t array_bytes(int64_t count) { return sizeof(sample_array) + static_cast<size_t>(count) * sizeof(float); }
+
+// Every live slab, from memory LeakSanitizer scans: otherwise the only pointers to a slab sit in
+// its arrays' headers inside its own mapping, which it does not, and an instance still alive at
+// exit would show its slabs as leaked.
+struct live_slabs {
+  std::mutex m;
+  sample_slab* first = nullptr;
+};
 
 }  // namespace
 
@@ -69,6 +88,7 @@ sample_slab* sample_slab::Create(size_t bytes) noexcept {
     return nullptr;
   }
   SLAB_POISON(mapping, mapped);
+  slab->Enlist();
   return slab;
 }
 
@@ -76,8 +96,24 @@ sample_slab::sample_slab(char* mapping_, size_t mapped_, char* first, size_t byt
     : mapping(mapping_), mapped(mapped_), base(first), length(bytes) {}
 
 sample_slab::~sample_slab() {
+  Delist();
   SLAB_UNPOISON(mapping, mapped);
   munmap(mapping, mapped);
+}
+
+void sample_slab::Enlist() noexcept {
+  live_slabs& list = process_wide<live_slabs>();
+  std::lock_guard<std::mutex> g(list.m);
+  next = list.first;
+  if (next) next->previous = this;
+  list.first = this;
+}
+
+void sample_slab::Delist() noexcept {
+  live_slabs& list = process_wide<live_slabs>();
+  std::lock_guard<std::mutex> g(list.m);
+  (previous ? previous->next : list.first) = next;
+  if (next) next->previous = previous;
 }
 
 void sample_slab::Populate() noexcept {

@@ -39,6 +39,8 @@ class sample_slab {
   sample_slab(char* mapping, size_t mapped, char* first, size_t bytes);
   ~sample_slab();
   void Unhold() noexcept;
+  void Enlist() noexcept;
+  void Delist() noexcept;
 
   char* mapping;     // what munmap gives back
   size_t mapped;
@@ -46,4 +48,7 @@ class sample_slab {
   size_t length;     // room for arrays from base
   size_t used = 0;   // carved so far; only the creator carves
   std::atomic<int64_t> holds{1};  // the creator's, and one per live array
+  // Neighbours in the process-wide list of live slabs.
+  sample_slab* previous = nullptr;
+  sample_slab* next = nullptr;
 };

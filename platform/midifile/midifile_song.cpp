@@ -4,69 +4,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include <sys/stat.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "midifile_event_count.h"
 #include "regular_file.h"
-
-namespace {
-
-uint32_t read_be32(const unsigned char* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-// A variable-length quantity of at most four bytes at pos; pos moves past it.
-std::size_t read_vlq(const unsigned char* p, std::size_t& pos, std::size_t end) {
-  std::size_t value = 0;
-  for (int k = 0; k < 4 && pos < end; ++k) {
-    const unsigned char b = p[pos++];
-    value = value << 7 | (b & 0x7f);
-    if (!(b & 0x80)) break;
-  }
-  return value;
-}
-
-// Counts the events of every track chunk the way a reader walks them, without building
-// anything; stops once past limit.
-std::size_t count_events(const unsigned char* p, std::size_t size, std::size_t limit) {
-  std::size_t pos = 0, total = 0;
-  while (size - pos >= 8) {
-    const bool track = std::memcmp(p + pos, "MTrk", 4) == 0;
-    const std::size_t length = read_be32(p + pos + 4);
-    pos += 8;
-    const std::size_t end = length < size - pos ? pos + length : size;
-    unsigned char running = 0;
-    while (track && pos < end) {
-      read_vlq(p, pos, end);
-      if (pos >= end) break;
-      unsigned char status = running;
-      if (p[pos] & 0x80) {
-        status = p[pos++];
-        if (status < 0xF0) running = status;
-      }
-      std::size_t skip = 1;
-      if (status == 0xFF) {
-        ++pos;
-        skip = read_vlq(p, pos, end);
-      } else if (status == 0xF0 || status == 0xF7) {
-        skip = read_vlq(p, pos, end);
-      } else if (status >= 0x80) {
-        skip = (status & 0xE0) == 0xC0 ? 1 : 2;
-      }
-      if (pos > end) pos = end;
-      pos = skip < end - pos ? pos + skip : end;
-      if (++total > limit) return total;
-    }
-    pos = end;
-  }
-  return total;
-}
-
-}  // namespace
 
 midifile_song::midifile_song() : tracks(1) {}
 
@@ -85,10 +30,10 @@ bool midifile_song::Read(const char* path) {
 
 bool midifile_song::ReadFromMemory(const void* bytes, std::size_t size) {
   if (!bytes || size == 0 || size > kMaxFileBytes) return false;
-  if (count_events(static_cast<const unsigned char*>(bytes), size, kMaxEvents) > kMaxEvents) return false;
   std::vector<std::vector<midifile_event>> read;
   int read_division = 0;
   try {
+    if (count_song_events(bytes, size, kMaxEvents) > kMaxEvents) return false;
     juce::MemoryInputStream stream(bytes, size, false);
     juce::MidiFile file;
     // No invented note-offs: the song holds exactly the file's events.

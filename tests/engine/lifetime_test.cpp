@@ -33,6 +33,15 @@ void hold_an_instance_and_exit(const std::string& folder) {
   e.ReloadInstrument(true);
   std::exit(process_bank().Loaded() ? 0 : 3);
 }
+
+// An instance a host never destroys: still reachable from a global when the process ends.
+test_engine* host_kept_instance = nullptr;
+
+void keep_an_instance_and_exit(const std::string& folder) {
+  host_kept_instance = new test_engine(folder);
+  host_kept_instance->LoadInstrumentIndex();
+  std::exit(process_bank().Loaded() ? 0 : 3);
+}
 }  // namespace
 
 TEST(Lifetime, ConstructionSetsTheEngineStartingState) {
@@ -96,6 +105,15 @@ TEST(LifetimeDeathTest, AnInstanceDestroyedAtExitFindsTheProcessWideStateIntact)
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   instrument_folder folder(small_spec(2, 20000));
   EXPECT_EXIT(hold_an_instance_and_exit(folder.path()), ::testing::ExitedWithCode(0), "");
+}
+
+// A host may end with an instance still alive. Everything it holds is still reachable then, so
+// LeakSanitizer (on in the address build) must find nothing leaked when the process ends,
+// the sample slabs included.
+TEST(LifetimeDeathTest, AnInstanceAliveAtExitLeaksNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  instrument_folder folder(small_spec(2, 20000));
+  EXPECT_EXIT(keep_an_instance_and_exit(folder.path()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Lifetime, ResetVoicesSilencesEveryVoiceAndCentresTheWheels) {

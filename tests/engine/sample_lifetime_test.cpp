@@ -491,3 +491,36 @@ TEST(SampleLifetime, ArraysOfOneSlabAreFreedOneByOne) {
   sample_array::Destroy(arrays[0]);
   sample_array::Destroy(arrays[2]);  // the last: the mapping goes (ASan and LeakSanitizer watch)
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SLAB_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SLAB_TEST_ASAN 1
+#endif
+#endif
+
+#if defined(SLAB_TEST_ASAN)
+// Under AddressSanitizer, with either compiler, a read just past a slab array or from a freed
+// one is caught as it would be for a heap block.
+TEST(SampleLifetimeDeathTest, ReadsPastOrAfterASlabArrayAreCaught) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr int64_t kCount = 100;
+  sample_slab* slab = sample_slab::Create(2 * sample_slab::Footprint(kCount));
+  ASSERT_NE(slab, nullptr);
+  sample_array* kept = slab->Carve(kCount);
+  sample_array* freed = slab->Carve(kCount);
+  ASSERT_NE(freed, nullptr);
+  const float* gone = freed->samples();
+  sample_array::Destroy(freed);
+  slab->Drop();
+  auto read = [](const float* at) {
+    volatile float f = *at;
+    (void)f;
+  };
+  EXPECT_DEATH(read(kept->samples() + kCount), "use-after-poison");
+  EXPECT_DEATH(read(gone), "use-after-poison");
+  read(kept->samples() + kCount - 1);
+  sample_array::Destroy(kept);
+}
+#endif

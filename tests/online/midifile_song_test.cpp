@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "midifile_event_count.h"
 #include "smf_writer.h"
+#include "song_bytes.h"
 #include "temp_folder.h"
 
 namespace {
@@ -131,23 +133,6 @@ TEST(MidifileSong, AFileThatIsNoSongLeavesThePreviousSong) {
   EXPECT_EQ(events_of(song, 0), before);
 }
 
-namespace {
-
-// n notes in running status, a millisecond apart: three bytes each, written directly (the
-// event list of smf_file would cost more than the test).
-std::vector<uint8_t> many_notes(uint32_t n) {
-  std::vector<uint8_t> track = {0x00, 0x90, 40, 100};
-  track.reserve(3 * size_t{n} + 8);
-  for (uint32_t k = 1; k < n; ++k) track.insert(track.end(), {0x01, uint8_t(40 + k % 40), uint8_t(k % 2 ? 0 : 100)});
-  track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
-  std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
-  smf_put_be(out, static_cast<uint32_t>(track.size()), 4);
-  out.insert(out.end(), track.begin(), track.end());
-  return out;
-}
-
-}  // namespace
-
 // A song file is counted before it is parsed: one of over a million events (within the size
 // cap) is refused after a glance, as is one just past the event cap, while a long real song
 // still loads; a FIFO, which would block an open, is refused at once.
@@ -173,4 +158,39 @@ TEST(MidifileSong, HugeSongsAndFifosAreRefusedCheaply) {
   EXPECT_EQ(events_of(song, 0).size(), 0u);
   ASSERT_TRUE(song.Read((dir.path + "long.mid").c_str()));
   EXPECT_EQ(song.Track(0).size(), 30001u);  // and the end of the track
+}
+
+// The count before parsing walks the file as the reader does: a wrapped song, or one whose
+// track starts with a system message of one byte, is counted whole and refused when it has
+// too many events; the same songs within the cap load.
+TEST(MidifileSong, WrappedAndSystemMessageSongsAreCountedWhole) {
+  struct row {
+    const char* what;
+    std::vector<uint8_t> (*shape)(std::vector<uint8_t>);
+    size_t leading_events;
+  };
+  const row rows[] = {
+      {"RIFF/RMID wrapper", [](std::vector<uint8_t> s) { return riff_wrapped(s); }, 0},
+      {"one-byte system message", behind_a_system_message, 2},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const auto huge = r.shape(many_notes(1200000));
+    ASSERT_LT(huge.size(), midifile_song::kMaxFileBytes);
+    EXPECT_GT(count_song_events(huge.data(), huge.size(), midifile_song::kMaxEvents), midifile_song::kMaxEvents);
+    const auto crowded = r.shape(many_notes(midifile_song::kMaxEvents + 1000));
+    EXPECT_GT(count_song_events(crowded.data(), crowded.size(), midifile_song::kMaxEvents),
+              midifile_song::kMaxEvents);
+
+    midifile_song song;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(song.ReadFromMemory(huge.data(), huge.size()));
+    EXPECT_FALSE(song.ReadFromMemory(crowded.data(), crowded.size()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(song.Track(0).size(), 0u);
+
+    const auto fits = r.shape(many_notes(30000));
+    ASSERT_TRUE(song.ReadFromMemory(fits.data(), fits.size()));
+    EXPECT_EQ(song.Track(0).size(), r.leading_events + 30001u);
+  }
 }
