@@ -19,6 +19,7 @@
 
 #include "IPlugBase.h"
 #include "block_render.h"
+#include "latest_transport.h"
 #include "host_outbox.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -148,9 +149,6 @@ class IPlugVST3 : public IPlugBase,
   void InformHostOfProgramChange() override;
   void GetTime(ITimeInfo* timeInfo) override;
   bool IsRenderingOffline() const;
-  int GetSamplePos() const;
-  double GetTempo() const;
-  void GetTimeSig(int* numerator, int* denominator) const;
   void SetLatency(int samples);
   void PopupHostContextMenuForParam(int paramIdx, int x, int y);
   void ResizeGraphics(int width, int height);
@@ -172,7 +170,7 @@ class IPlugVST3 : public IPlugBase,
   // from any thread, cleared by process).
   std::atomic<bool> mRestartRequested{false};
   // Written by process; the worker's transport poll copies it.
-  block_render::latest_transport<Steinberg::Vst::ProcessContext> mTransport;
+  latest_transport<Steinberg::Vst::ProcessContext> mTransport;
   Steinberg::Vst::ProcessSetup mProcessSetup{};       // under the plug-in lock
   std::vector<IPlugVST3View*> mViews;                 // UI thread
 
