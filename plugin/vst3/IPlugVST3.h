@@ -11,8 +11,9 @@
 // often under its own locks, and process() from its audio thread. Restart requests and edit
 // notifications are posted to mOutbox from any thread; they reach the host only on the
 // user-interface thread, holding no plug-in lock and never from inside setActive,
-// setupProcessing, getState or setState (DeliverHostNotifications). A value the host itself
-// sent is never sent back as an edit.
+// setupProcessing, getState or setState (DeliverHostNotifications). A changed value is also
+// reported by the next process() as an output parameter change. A value the host itself sent
+// is never sent back, neither as an edit nor as an output change.
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -187,6 +188,7 @@ class IPlugVST3 : public IPlugBase,
   void HandleParameterChanges(Steinberg::Vst::IParameterChanges* changes);
   void HandleControllerParameter(ParamID id, double value);
   void HandleEvents(Steinberg::Vst::IEventList* events);
+  void ReportOutputChanges(Steinberg::Vst::IParameterChanges* changes);
   void ConnectOutputs(Steinberg::Vst::ProcessData& data, void* host[2]);
   // The bus list of a media type and direction; null for those this instrument has none of.
   Steinberg::Vst::BusList* FindBusList(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir);
