@@ -2,10 +2,14 @@
 #include "x11_editor_window.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>  // the per-connection error hook; its min and max macros go at once
+#undef min
+#undef max
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "IGraphics.h"
@@ -30,6 +34,15 @@ enum xembed_message : long {
   kFocusOut = 5,
 };
 
+// A host may destroy its window, and ours with it, before it tells the view: what this connection
+// still asks of the gone window fails with one of these. Xlib's error handler is process-wide and
+// belongs to the host (its default ends the process); this per-connection hook drops them first.
+std::atomic<int> gone_window_errors{0};
+Bool drop_gone_window_error(Display*, XErrorEvent*, xError*) {
+  ++gone_window_errors;
+  return False;
+}
+
 IMouseMod modifiers(unsigned int state, unsigned int button = 0) {
   return IMouseMod(button == Button1 || (state & Button1Mask), button == Button3 || (state & Button3Mask),
                    (state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0);
@@ -41,6 +54,8 @@ bool x11_editor_window::Open(unsigned long parent) {
   if (!parent || !mGraphics) return false;
   Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
+  XESetWireToError(d, BadWindow, drop_gone_window_error);
+  XESetWireToError(d, BadDrawable, drop_gone_window_error);
   const int screen = DefaultScreen(d);
   Visual* visual = DefaultVisual(d, screen);
   const int depth = DefaultDepth(d, screen);
@@ -61,8 +76,10 @@ bool x11_editor_window::Open(unsigned long parent) {
                                 static_cast<unsigned>(mGraphics->Height()), 0, 0, kBareWindow);
   const long info[2] = {kXEmbedVersion, kXEmbedFlags};
   XChangeProperty(d, mWindow, atoms[1], atoms[1], 32, PropModeReplace, reinterpret_cast<const unsigned char*>(info), 2);
+  // StructureNotify: the DestroyNotify says when the host destroyed the window with its own.
   XSelectInput(d, mWindow,
-               ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | LeaveWindowMask);
+               ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | LeaveWindowMask |
+                   StructureNotifyMask);
   mGC = XCreateGC(d, mWindow, 0, nullptr);
   const rgba_surface& s = mGraphics->Surface();
   // The image borrows the surface's pixels: 0xAARRGGBB words are what a 24-bit visual reads.
@@ -89,6 +106,11 @@ void x11_editor_window::Close() {
   }
   if (mGC) XFreeGC(d, static_cast<GC>(mGC));
   mGC = nullptr;
+  // After a round trip, a DestroyNotify from the host's destroy is in the queue if the server has
+  // already done it: then the window is not destroyed a second time.
+  XSync(d, False);
+  XEvent gone;
+  if (mWindow && XCheckTypedWindowEvent(d, mWindow, DestroyNotify, &gone)) windowGone();
   if (mWindow) XDestroyWindow(d, mWindow);
   XCloseDisplay(d);
   mDisplay = nullptr;
@@ -99,8 +121,17 @@ void x11_editor_window::Close() {
 
 int x11_editor_window::ConnectionFd() const { return mDisplay ? ConnectionNumber(display(mDisplay)) : -1; }
 
+int x11_editor_window::DroppedErrors() { return gone_window_errors.load(); }
+
+void x11_editor_window::windowGone() {
+  mWindow = 0;
+  mEmbedder = 0;
+  mFocused = mActive = false;
+  mGraphics->OnWindowClose();  // an open menu or box is answered: nobody can see it any more
+}
+
 void x11_editor_window::present() {
-  if (!mDisplay || !mImage) return;
+  if (!mDisplay || !mImage || !mWindow) return;
   IRECT r = mGraphics->TakeInvalidRegion().Intersect(IRECT(0, 0, mGraphics->Width(), mGraphics->Height()));
   // An idle tick draws nothing and costs no trip to the server.
   if (r.W() <= 0 || r.H() <= 0) return;
@@ -154,6 +185,9 @@ void x11_editor_window::dispatch(void* event) {
       break;
     }
     case LeaveNotify: mGraphics->OnMouseOut(); break;
+    case DestroyNotify:
+      if (e.xdestroywindow.window == mWindow) windowGone();
+      break;
     case ClientMessage:
       if (e.xclient.message_type == mXEmbedAtom && e.xclient.format == 32)
         xembedMessage(e.xclient.data.l[1], e.xclient.data.l[3]);
@@ -223,8 +257,8 @@ void x11_editor_window::ProcessEvents() {
 void x11_editor_window::Paint() {
   if (!mDisplay) return;
   mGraphics->OnTimer();
-  present();
-  if (XQLength(display(mDisplay)) > 0) ProcessEvents();
+  // Events first: a DestroyNotify waiting there means nothing may be drawn.
+  ProcessEvents();
 }
 
 // A menu or box is open: serve this window's events (and redraws) until it is answered, as

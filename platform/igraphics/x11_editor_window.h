@@ -4,6 +4,9 @@
 // redraw timer come through the host's run loop; menus and boxes run a nested event loop.
 // It is an XEmbed client: it carries _XEMBED_INFO from its creation and follows the embedder's
 // messages, and it maps itself, so hosts that do not speak XEmbed show it too.
+// It has its own display connection. A host may destroy its window before it closes the editor:
+// the window learns that from the DestroyNotify (or checks before it destroys) and asks nothing
+// more of the gone window; no X error from that reaches the host's error handler.
 
 class IGraphics;
 
@@ -33,8 +36,14 @@ class x11_editor_window {
   bool HasEmbedderFocus() const { return mFocused; }
   bool IsWindowActive() const { return mActive; }
 
+  // Errors about a gone window that the editor windows' connections dropped, all together: a
+  // request made on a window already destroyed (only a host racing the close makes one).
+  static int DroppedErrors();
+
  private:
   void dispatch(void* event);  // XEvent*
+  // The server destroyed the window (the host destroyed its own first).
+  void windowGone();
   void present();
   void runModal();
   void xembedMessage(long message, long data1);

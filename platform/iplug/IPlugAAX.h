@@ -11,6 +11,7 @@
 #include "IPlugBase.h"
 #include "aax_effect.h"
 #include "block_render.h"
+#include "latest_transport.h"
 #include "iplug_aax_component.h"
 
 // The kit's parameters face of an instance: what the parameters creator hands the host.
@@ -52,5 +53,5 @@ class IPlugAAX : public IPlugBase, public AAX_CIPlugParameters {
   // Under the plug-in lock: the output channels of the layout, and the render's scratch.
   int mOutputChannels = 0;
   block_render::scratch mScratch;
-  block_render::latest_transport<AAX_CTransportState> mTransport;
+  latest_transport<AAX_CTransportState> mTransport;
 };

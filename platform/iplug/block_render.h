@@ -1,9 +1,7 @@
 #pragma once
 // What every plug-in format does between the host's audio call and the kit's render: the rates
-// and block sizes an instance takes, the render of a host block in scratch-sized pieces, and
-// the host transport the audio thread leaves for the worker.
+// and block sizes an instance takes, and the render of a host block in scratch-sized pieces.
 #include <algorithm>
-#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -61,32 +59,5 @@ void RenderInPieces(IPlugBase& plug, scratch& s, Sample* const host[2], int fram
     done += n;
   }
 }
-
-// The host's transport as of the last block: stored by the audio thread, copied by the worker.
-// The audio thread keeps the previous one rather than wait while the worker copies.
-template <class Transport>
-class latest_transport {
- public:
-  void TryStore(const Transport& t) {
-    std::unique_lock<std::mutex> lock(mMutex, std::try_to_lock);
-    if (!lock.owns_lock()) return;
-    mValue = t;
-    mStored = true;
-  }
-  // False, with out untouched, until a block has brought one.
-  bool Copy(Transport& out) const {
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (!mStored) return false;
-    out = mValue;
-    return true;
-  }
-  // Only for the audio thread, the one writer.
-  const Transport& Stored() const { return mValue; }
-
- private:
-  mutable std::mutex mMutex;
-  Transport mValue{};
-  bool mStored = false;
-};
 
 }  // namespace block_render

@@ -182,12 +182,6 @@ void IPlugVST3::GetTime(ITimeInfo* t) {
 }
 
 bool IPlugVST3::IsRenderingOffline() const { return mProcessSetup.processMode == kOffline; }
-int IPlugVST3::GetSamplePos() const { return static_cast<int>(mTransport.Stored().projectTimeSamples); }
-double IPlugVST3::GetTempo() const { return mTransport.Stored().tempo; }
-void IPlugVST3::GetTimeSig(int* numerator, int* denominator) const {
-  if (numerator) *numerator = mTransport.Stored().timeSigNumerator;
-  if (denominator) *denominator = mTransport.Stored().timeSigDenominator;
-}
 
 // ---- editor ----
 

@@ -11,14 +11,16 @@
 // often under its own locks, and process() from its audio thread. Restart requests and edit
 // notifications are posted to mOutbox from any thread; they reach the host only on the
 // user-interface thread, holding no plug-in lock and never from inside setActive,
-// setupProcessing, getState or setState (DeliverHostNotifications). A value the host itself
-// sent is never sent back as an edit.
+// setupProcessing, getState or setState (DeliverHostNotifications). A changed value is also
+// reported by the next process() as an output parameter change. A value the host itself sent
+// is never sent back, neither as an edit nor as an output change.
 #include <atomic>
 #include <thread>
 #include <vector>
 
 #include "IPlugBase.h"
 #include "block_render.h"
+#include "latest_transport.h"
 #include "host_outbox.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -148,9 +150,6 @@ class IPlugVST3 : public IPlugBase,
   void InformHostOfProgramChange() override;
   void GetTime(ITimeInfo* timeInfo) override;
   bool IsRenderingOffline() const;
-  int GetSamplePos() const;
-  double GetTempo() const;
-  void GetTimeSig(int* numerator, int* denominator) const;
   void SetLatency(int samples);
   void PopupHostContextMenuForParam(int paramIdx, int x, int y);
   void ResizeGraphics(int width, int height);
@@ -172,7 +171,7 @@ class IPlugVST3 : public IPlugBase,
   // from any thread, cleared by process).
   std::atomic<bool> mRestartRequested{false};
   // Written by process; the worker's transport poll copies it.
-  block_render::latest_transport<Steinberg::Vst::ProcessContext> mTransport;
+  latest_transport<Steinberg::Vst::ProcessContext> mTransport;
   Steinberg::Vst::ProcessSetup mProcessSetup{};       // under the plug-in lock
   std::vector<IPlugVST3View*> mViews;                 // UI thread
 
@@ -189,6 +188,7 @@ class IPlugVST3 : public IPlugBase,
   void HandleParameterChanges(Steinberg::Vst::IParameterChanges* changes);
   void HandleControllerParameter(ParamID id, double value);
   void HandleEvents(Steinberg::Vst::IEventList* events);
+  void ReportOutputChanges(Steinberg::Vst::IParameterChanges* changes);
   void ConnectOutputs(Steinberg::Vst::ProcessData& data, void* host[2]);
   // The bus list of a media type and direction; null for those this instrument has none of.
   Steinberg::Vst::BusList* FindBusList(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir);

@@ -58,6 +58,7 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
   DeliverHostNotifications();
   IParam* p = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
   if (!p) return kResultFalse;
+  mOutbox.Withdraw(static_cast<int>(id));
   p->SetNormalized(value);  // atomic: process may be reading it
   return kResultOk;
 }

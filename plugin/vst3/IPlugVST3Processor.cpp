@@ -147,6 +147,7 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
     mRestartRequested = false;
     HandleEvents(data.inputEvents);
     RenderAudio(data);
+    ReportOutputChanges(data.outputParameterChanges);
   } catch (...) {
     // The host's audio thread never sees an exception.
   }
@@ -176,12 +177,25 @@ void IPlugVST3::HandleParameterChanges(IParameterChanges* changes) {
     } else if (id < static_cast<ParamID>(NParams())) {
       const int idx = static_cast<int>(id);
       if (!AcceptParamChange(idx, v)) continue;
+      mOutbox.Withdraw(idx);
       host_value_scope host_value(idx);
       GetParam(idx)->SetNormalized(v);
       if (IGraphics* gui = GetGUI()) gui->SetParameterFromPlug(idx, v, true);
       ChangeParam(idx);
     }
   }
+}
+
+// Values the plug-in changed itself (not the host's own), so hosts that cache values follow
+// within the block. The host's queues hold the points; nothing is allocated here.
+void IPlugVST3::ReportOutputChanges(IParameterChanges* changes) {
+  if (!changes) return;
+  mOutbox.TakeOutputs([&](int idx) {
+    const IParam* p = GetParam(idx);
+    int32 index = 0;
+    IParamValueQueue* queue = p ? changes->addParameterData(static_cast<ParamID>(idx), index) : nullptr;
+    if (queue) queue->addPoint(0, p->GetNormalized(), index);
+  });
 }
 
 // The three controller parameters become the MIDI the engine understands.

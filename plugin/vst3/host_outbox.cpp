@@ -3,19 +3,22 @@
 thread_local int host_locked_call::depth = 0;
 thread_local int host_value_scope::current = -1;
 
-host_outbox::host_outbox(int n)
-    : n_params(n > 0 ? n : 0), words((n_params + 63) / 64), edit_bits(new std::atomic<uint64_t>[words > 0 ? words : 1]) {
-  for (int w = 0; w < words; ++w) edit_bits[w] = 0;
+param_flags::param_flags(int n)
+    : n_params(n > 0 ? n : 0), words((n_params + 63) / 64), flags(new std::atomic<uint64_t>[words > 0 ? words : 1]) {
+  for (int w = 0; w < words; ++w) flags[w] = 0;
 }
 
-void host_outbox::PostEdit(int idx) {
+void param_flags::Change(int idx, bool set) {
   if (idx < 0 || idx >= n_params) return;
-  edit_bits[idx / 64].fetch_or(uint64_t{1} << (idx % 64), std::memory_order_acq_rel);
+  const uint64_t bit = uint64_t{1} << (idx % 64);
+  if (set)
+    flags[idx / 64].fetch_or(bit, std::memory_order_acq_rel);
+  else
+    flags[idx / 64].fetch_and(~bit, std::memory_order_acq_rel);
 }
 
-bool host_outbox::Empty() const {
-  if (restart_flags.load(std::memory_order_acquire)) return false;
+bool param_flags::Any() const {
   for (int w = 0; w < words; ++w)
-    if (edit_bits[w].load(std::memory_order_acquire)) return false;
-  return true;
+    if (flags[w].load(std::memory_order_acquire)) return true;
+  return false;
 }

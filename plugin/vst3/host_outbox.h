@@ -1,37 +1,67 @@
 #pragma once
-// Host notifications waiting for the host's user-interface thread: restart flags, and the
-// parameters whose new values the host has not been told yet. Posting is lock-free and
-// allocates nothing, so the audio thread and code under the plug-in lock post here and the
-// user-interface thread delivers.
+// Host notifications the plug-in posts for the host: restart flags, and the parameters whose new
+// values the host has not been told yet. Posting is lock-free and allocates nothing, so the
+// audio thread and code under the plug-in lock post here. Each changed parameter goes two ways:
+// the user-interface thread delivers it as an edit (hosts that read the controller), and the
+// next process call reports it as an output parameter change (hosts that cache values).
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
-class host_outbox {
+// One flag per parameter, set from any thread and taken by one thread.
+class param_flags {
  public:
-  explicit host_outbox(int n_params);
+  explicit param_flags(int n_params);
 
-  // Any thread.
-  void PostRestart(int32_t flags) { restart_flags.fetch_or(flags, std::memory_order_acq_rel); }
-  void PostEdit(int idx);
-  bool Empty() const;
-
-  // The delivering thread: takes what was posted.
-  int32_t TakeRestart() { return restart_flags.exchange(0, std::memory_order_acq_rel); }
-  // Calls f(idx) for every parameter posted since the last call, lowest index first.
+  void Set(int idx) { Change(idx, true); }
+  void Clear(int idx) { Change(idx, false); }
+  bool Any() const;
+  // Calls f(idx) for every flag set since the last call, lowest index first, and clears them.
   template <class F>
-  void TakeEdits(F&& f) {
+  void Take(F&& f) {
     for (int w = 0; w < words; ++w) {
-      uint64_t bits = edit_bits[w].exchange(0, std::memory_order_acq_rel);
+      uint64_t bits = flags[w].exchange(0, std::memory_order_acq_rel);
       for (; bits; bits &= bits - 1) f(w * 64 + __builtin_ctzll(bits));
     }
   }
 
  private:
-  std::atomic<int32_t> restart_flags{0};
+  void Change(int idx, bool set);
   int n_params;
   int words;
-  std::unique_ptr<std::atomic<uint64_t>[]> edit_bits;
+  std::unique_ptr<std::atomic<uint64_t>[]> flags;
+};
+
+class host_outbox {
+ public:
+  explicit host_outbox(int n_params) : edits(n_params), outputs(n_params) {}
+
+  // Any thread.
+  void PostRestart(int32_t flags) { restart_flags.fetch_or(flags, std::memory_order_acq_rel); }
+  void PostEdit(int idx) {
+    edits.Set(idx);
+    outputs.Set(idx);
+  }
+  // The host has just set this value itself: nothing pending for it goes back.
+  void Withdraw(int idx) {
+    edits.Clear(idx);
+    outputs.Clear(idx);
+  }
+  // Whether the user-interface thread has anything to deliver.
+  bool Empty() const { return !restart_flags.load(std::memory_order_acquire) && !edits.Any(); }
+
+  // The user-interface thread: takes what was posted.
+  int32_t TakeRestart() { return restart_flags.exchange(0, std::memory_order_acq_rel); }
+  template <class F>
+  void TakeEdits(F&& f) { edits.Take(f); }
+  // The audio thread: takes the parameters to report as output changes.
+  template <class F>
+  void TakeOutputs(F&& f) { outputs.Take(f); }
+
+ private:
+  std::atomic<int32_t> restart_flags{0};
+  param_flags edits;
+  param_flags outputs;
 };
 
 // Marks a host call that hosts make under their own locks (setActive, setupProcessing,

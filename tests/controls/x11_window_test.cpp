@@ -77,6 +77,18 @@ struct x11_editor : testing::Test {
   }
 };
 
+// Waits until the server has sent the window's connection something (gives up after 5 s).
+void wait_readable(const x11_editor_window& window) {
+  pollfd p{window.ConnectionFd(), POLLIN, 0};
+  poll(&p, 1, 5000);
+}
+
+int host_errors = 0;
+int count_host_error(Display*, XErrorEvent*) {
+  ++host_errors;
+  return 0;
+}
+
 TEST_F(x11_editor, TheWindowShowsTheSurfaceAndDeliversClicks) {
   headless_plug plug(2);
   IGraphics g(&plug, 1250, 550);
@@ -126,6 +138,56 @@ TEST_F(x11_editor, ClosingDuringAPressReleasesTheControl) {
   window.Close();
   EXPECT_EQ(log, (std::vector<std::string>{"button down 20,30", "button up 20,30"}));
   EXPECT_EQ(plug.log, (std::vector<std::string>{"begin 0", "end 0"}));
+}
+
+// A host that destroys its window, and the editor's with it, before it closes the editor: the
+// window makes no request on the gone window, whether it has seen the DestroyNotify or not, and
+// the host's error handler hears of nothing.
+TEST_F(x11_editor, AHostWindowDestroyedBeforeTheCloseGetsNoRequestOnTheGoneWindow) {
+  struct case_t {
+    const char* name;
+    bool events_first;  // the run loop handled the DestroyNotify before the close
+    bool tick_first;    // a redraw tick with a dirty control came between
+  };
+  const case_t cases[] = {
+      {"closed at once", false, false},
+      {"its events handled first", true, false},
+      {"a redraw tick first", false, true},
+  };
+  headless_plug plug(2);
+  IGraphics g(&plug, 200, 100);
+  g.AttachControl(new IKnobMultiControl(&plug, 0, 0, 0, frames_bitmap(60, 60, {kRed, kGreen, kBlue})));
+  double knob = 0;
+  host_errors = 0;
+  const auto previous = XSetErrorHandler(count_host_error);
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int dropped = x11_editor_window::DroppedErrors();
+    const Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+    XMapWindow(display, host);
+    XSync(display, False);
+    x11_editor_window window(&g);
+    ASSERT_TRUE(window.Open(host));
+    window.Paint();
+    XDestroyWindow(display, host);
+    XSync(display, False);
+    if (c.events_first) {
+      deliver(window, [&] { return window.Window() == 0; });
+      EXPECT_EQ(window.Window(), 0u) << "the window did not learn that it is gone";
+    }
+    if (c.tick_first) {
+      wait_readable(window);
+      knob = 1 - knob;
+      g.SetParameterFromPlug(0, knob, true);
+      window.Paint();
+    }
+    window.Close();
+    EXPECT_FALSE(window.IsOpen());
+    EXPECT_EQ(x11_editor_window::DroppedErrors(), dropped) << "a request on the gone window";
+  }
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  EXPECT_EQ(host_errors, 0);
 }
 
 // An embedder's XEmbed message to the client window.

@@ -364,7 +364,7 @@ process_buffers::process_buffers(int32 sample_size, int channels, double sample_
 }
 
 tresult process_buffers::Process(IAudioProcessor* processor, int32 frames, event_list* events,
-                                 parameter_changes* changes) {
+                                 parameter_changes* changes, parameter_changes* output_changes) {
   const size_t n = static_cast<size_t>(frames);
   AudioBusBuffers out;
   out.numChannels = static_cast<int32>(history_.size());
@@ -393,6 +393,7 @@ tresult process_buffers::Process(IAudioProcessor* processor, int32 frames, event
   data.numOutputs = 1;
   data.outputs = &out;
   data.inputParameterChanges = changes;
+  data.outputParameterChanges = output_changes;
   data.inputEvents = events;
   data.processContext = &context_;
   const tresult r = processor->process(data);

@@ -230,10 +230,11 @@ class process_buffers {
  public:
   process_buffers(int32 sample_size, int channels, double sample_rate);
 
-  // Runs one process call of `frames`; events and changes may be null. The rendered
-  // samples are appended to the per-channel history.
+  // Runs one process call of `frames`; events and changes may be null. The plug-in's output
+  // parameter changes go to output_changes (null: the host takes none). The rendered samples
+  // are appended to the per-channel history.
   tresult Process(Steinberg::Vst::IAudioProcessor* processor, int32 frames, event_list* events = nullptr,
-                  parameter_changes* changes = nullptr);
+                  parameter_changes* changes = nullptr, parameter_changes* output_changes = nullptr);
 
   const std::vector<double>& Channel(int c) const { return history_[static_cast<size_t>(c)]; }
   size_t Frames() const { return history_.empty() ? 0 : history_[0].size(); }

@@ -1,8 +1,6 @@
 // The VST3 bundle driven through the test host: factory, parameters, buses, audio, state,
-// MIDI mapping, programs, editor and module life.
-//
-// The editor attach test needs an X display: it skips when DISPLAY is unset (CI runs the
-// suite under xvfb-run) and never starts a server itself.
+// MIDI mapping, programs, the editor view's answers and module life. The editor in a host's X11
+// window: vst3_editor_x11_test.cpp.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -19,14 +17,6 @@
 
 #include "instrument_writer.h"
 #include "vst3_fixture.h"
-
-#if VARNIX_TEST_X11
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <poll.h>
-
-#include <thread>
-#endif
 
 using namespace vst3_test;
 
@@ -91,91 +81,6 @@ bool all_written(const std::vector<double>& x) {
   return true;
 }
 
-#if VARNIX_TEST_X11
-// Pixels of the editor's 1250 x 550 window that still show the bare window's colour
-// (0x202428), or -1 when the window cannot be read.
-int unpainted_pixels(Display* display, Window window) {
-  XImage* shot = XGetImage(display, window, 0, 0, 1250, 550, AllPlanes, ZPixmap);
-  if (!shot) return -1;
-  int bare = 0;
-  for (int y = 0; y < 550; ++y)
-    for (int x = 0; x < 1250; ++x) bare += (XGetPixel(shot, x, y) & 0xFFFFFF) == 0x202428;
-  XDestroyImage(shot);
-  return bare;
-}
-
-// The embedding side of an XEmbed host, as the SDK's own editor host does it: on its own
-// connection and thread it waits for a child window of the parent to be created, reads the
-// child's _XEMBED_INFO at once (a host gives up on a child without one), then tells the child
-// it is embedded, its window active and the focus in.
-class xembed_host {
- public:
-  explicit xembed_host(Window parent) : parent(parent) {
-    display = XOpenDisplay(nullptr);
-    if (!display) return;
-    XSelectInput(display, parent, SubstructureNotifyMask);
-    XSync(display, False);  // selected before the plug-in creates anything
-    watcher = std::thread([this] { Watch(); });
-  }
-  ~xembed_host() {
-    if (watcher.joinable()) watcher.join();
-    if (display) XCloseDisplay(display);
-  }
-  // Waits for the watcher (it gives up by itself after 10 s).
-  void Join() {
-    if (watcher.joinable()) watcher.join();
-  }
-
-  Display* display = nullptr;
-  Window child = 0;
-  bool info_found = false;
-  long version = -1, flags = -1;
-
- private:
-  void Watch() {
-    const Atom xembed = XInternAtom(display, "_XEMBED", False), info = XInternAtom(display, "_XEMBED_INFO", False);
-    for (int waited = 0; !child && waited < 100;) {
-      if (XPending(display) == 0) {
-        pollfd p{ConnectionNumber(display), POLLIN, 0};
-        if (poll(&p, 1, 100) == 0) ++waited;
-        continue;
-      }
-      XEvent e;
-      XNextEvent(display, &e);
-      if (e.type != CreateNotify || e.xcreatewindow.parent != parent) continue;
-      child = e.xcreatewindow.window;
-      Atom type = 0;
-      int format = 0;
-      unsigned long count = 0, after = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(display, child, info, 0, 2, False, info, &type, &format, &count, &after, &data) ==
-              Success &&
-          data && format == 32 && count == 2) {
-        info_found = true;
-        version = reinterpret_cast<long*>(data)[0];
-        flags = reinterpret_cast<long*>(data)[1];
-      }
-      if (data) XFree(data);
-    }
-    if (!info_found) return;
-    for (long message : {0L /* embedded notify */, 1L /* window activate */, 4L /* focus in */}) {
-      XEvent m{};
-      m.xclient.type = ClientMessage;
-      m.xclient.window = child;
-      m.xclient.message_type = xembed;
-      m.xclient.format = 32;
-      m.xclient.data.l[0] = CurrentTime;
-      m.xclient.data.l[1] = message;
-      m.xclient.data.l[3] = message == 0 ? static_cast<long>(parent) : 0;  // the embedder's window
-      XSendEvent(display, child, False, NoEventMask, &m);
-    }
-    XSync(display, False);
-  }
-
-  Window parent;
-  std::thread watcher;
-};
-#endif
 
 // A host that keeps an instance in a global of its own and leaves by exit(), as scanners and
 // crash handlers do: the instance goes during static destruction, after the statics the bundle
@@ -660,108 +565,6 @@ TEST_F(Vst3Plugin, EditorViewAnswers) {
   EXPECT_EQ(size.top, 0);
   EXPECT_EQ(size.right, 1250);
   EXPECT_EQ(size.bottom, 550);
-}
-
-TEST_F(Vst3Plugin, EditorAttachesToAnX11Window) {
-#if !VARNIX_TEST_X11
-  GTEST_SKIP() << "built without X11";
-#else
-  const char* display_name = getenv("DISPLAY");
-  if (!display_name || !*display_name) GTEST_SKIP() << "DISPLAY is unset; run under xvfb-run";
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr) << "cannot open " << display_name;
-  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1250, 550, 0, 0, 0);
-  XMapWindow(display, parent);
-  XSync(display, False);
-  auto children = [&] {
-    XSync(display, False);
-    Window root_return = 0, parent_return = 0, *list = nullptr;
-    unsigned int count = 0;
-    XQueryTree(display, parent, &root_return, &parent_return, &list, &count);
-    if (list) XFree(list);
-    return count;
-  };
-
-  {
-    IPtr<IPlugView> view(plug.controller->createView("editor"), false);
-    ASSERT_NE(view.get(), nullptr);
-    IPtr<plug_frame> frame(new plug_frame, false);
-    EXPECT_EQ(view->setFrame(frame), kResultOk);
-    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID), kResultOk);
-    EXPECT_GE(children(), 1u);
-    EXPECT_GE(frame->timer_registrations + frame->handler_registrations, 1)
-        << "the editor registered nothing with the run loop";
-    frame->FireTimers();
-    frame->PollHandlers();
-
-    // The child shows the painted editor, not the bare window's colour (0x202428).
-    {
-      XSync(display, False);
-      Window root_return = 0, parent_return = 0, *list = nullptr;
-      unsigned int count = 0;
-      XQueryTree(display, parent, &root_return, &parent_return, &list, &count);
-      ASSERT_GE(count, 1u);
-      const Window child = list[0];
-      XFree(list);
-      XWindowAttributes attributes{};
-      XGetWindowAttributes(display, child, &attributes);
-      EXPECT_EQ(attributes.width, 1250);
-      EXPECT_EQ(attributes.height, 550);
-      EXPECT_EQ(unpainted_pixels(display, child), 0) << "pixels still show the unpainted window";
-    }
-
-    EXPECT_EQ(view->removed(), kResultOk);
-    EXPECT_EQ(children(), 0u);
-    EXPECT_TRUE(frame->timers.empty());
-    EXPECT_TRUE(frame->handlers.empty());
-    view->setFrame(nullptr);
-  }
-  XDestroyWindow(display, parent);
-  XCloseDisplay(display);
-#endif
-}
-
-TEST_F(Vst3Plugin, EditorIsAnXEmbedClientFromItsCreation) {
-#if !VARNIX_TEST_X11
-  GTEST_SKIP() << "built without X11";
-#else
-  const char* display_name = getenv("DISPLAY");
-  if (!display_name || !*display_name) GTEST_SKIP() << "DISPLAY is unset; run under xvfb-run";
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr) << "cannot open " << display_name;
-  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1250, 550, 0, 0, 0);
-  XMapWindow(display, parent);
-  XSync(display, False);
-  {
-    xembed_host embedder(parent);
-    ASSERT_NE(embedder.display, nullptr);
-    IPtr<IPlugView> view(plug.controller->createView("editor"), false);
-    ASSERT_NE(view.get(), nullptr);
-    IPtr<plug_frame> frame(new plug_frame, false);
-    EXPECT_EQ(view->setFrame(frame), kResultOk);
-    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID), kResultOk);
-    embedder.Join();
-    ASSERT_NE(embedder.child, 0u) << "no child window was created";
-    EXPECT_TRUE(embedder.info_found) << "XGetWindowProperty for _XEMBED_INFO failed";
-    EXPECT_EQ(embedder.version, 0);
-    EXPECT_EQ(embedder.flags, 0);
-
-    // The embedder's messages reach the editor through the run loop; it goes on drawing.
-    for (int i = 0; i < 3; ++i) {
-      XSync(display, False);
-      frame->PollHandlers();
-      frame->FireTimers();
-    }
-    XWindowAttributes attributes{};
-    ASSERT_TRUE(XGetWindowAttributes(display, embedder.child, &attributes));
-    EXPECT_EQ(attributes.map_state, IsViewable) << "the editor maps itself";
-    EXPECT_EQ(unpainted_pixels(display, embedder.child), 0) << "pixels still show the unpainted window";
-    EXPECT_EQ(view->removed(), kResultOk);
-    view->setFrame(nullptr);
-  }
-  XDestroyWindow(display, parent);
-  XCloseDisplay(display);
-#endif
 }
 
 TEST(Vst3Lifetime, TerminateAndReleaseDropEveryReference) {

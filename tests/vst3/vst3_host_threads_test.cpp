@@ -56,11 +56,25 @@ class Vst3HostContract : public Vst3Plugin {
 
   // A block of `frames` with these parameter changes, under the host's process lock.
   void Block(process_buffers& out, std::vector<std::pair<ParamID, double>> changes, event_list* events = nullptr,
-             int32 frames = 256) {
+             int32 frames = 256, parameter_changes* output_changes = nullptr) {
     IPtr<parameter_changes> c(new parameter_changes, false);
     for (auto [id, v] : changes) c->Add(id, v);
     std::lock_guard<host_process_lock> g(host_lock);
-    EXPECT_EQ(out.Process(plug.processor, frames, events, c), kResultOk);
+    EXPECT_EQ(out.Process(plug.processor, frames, events, c, output_changes), kResultOk);
+  }
+
+  // A block whose output parameter changes the host reads: the last value of each.
+  std::map<ParamID, double> BlockReporting(process_buffers& out, std::vector<std::pair<ParamID, double>> changes) {
+    IPtr<parameter_changes> reported(new parameter_changes, false);
+    Block(out, std::move(changes), nullptr, 256, reported);
+    std::map<ParamID, double> values;
+    for (int32 i = 0; i < reported->getParameterCount(); ++i) {
+      IParamValueQueue* q = reported->getParameterData(i);
+      int32 offset = 0;
+      ParamValue v = 0;
+      if (q && q->getPoint(q->getPointCount() - 1, offset, v) == kResultOk) values[q->getParameterId()] = v;
+    }
+    return values;
   }
 
   std::vector<char> LockedState(instance& p) {
@@ -251,6 +265,39 @@ TEST_F(Vst3HostContract, AChangeMadeOnTheAudioThreadReachesTheHostWhenItShowsAVa
   for (const callback_record& r : handler->Log())
     if (r.kind == callback_record::perform && r.id == kVelocityPreset) told = std::fabs(r.value - 1.0) < 1e-12;
   EXPECT_TRUE(told) << "the host still shows the velocity preset from before the gain change";
+}
+
+// A host that caches values and opens no editor learns of a value the plug-in changed itself
+// from the output parameter changes of the block that changed it, once; a value the host sent
+// never comes back that way, even when the plug-in had a change of it still to report.
+TEST_F(Vst3HostContract, AValueThePluginChangedIsAnOutputChangeOfItsBlockAndTheHostsOwnIsNot) {
+  struct case_t {
+    const char* name;
+    std::vector<std::pair<ParamID, double>> unread;  // a block whose output changes the host does not take
+    std::vector<std::pair<ParamID, double>> sent;
+    std::map<ParamID, double> reported;  // among the block's output changes, with these values
+    std::vector<ParamID> not_reported;
+  };
+  const case_t cases[] = {
+      {"a gain change makes the velocity preset custom", {}, {{kGain, 0.374}}, {{kVelocityPreset, 1.0}}, {kGain}},
+      {"the host sets the velocity preset itself", {}, {{kVelocityPreset, 5 / 7.0}}, {}, {kVelocityPreset}},
+      {"the host overrides a change still to report", {{kGain, 0.587}}, {{kVelocityPreset, 2 / 7.0}}, {}, {kVelocityPreset}},
+      {"a change the host has not taken yet", {{kGain, 0.613}}, {}, {{kVelocityPreset, 1.0}}, {}},
+  };
+  Start(plug);
+  process_buffers out(kSample32, 2, 48000);
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block(out, {{kVelocityPreset, 3 / 7.0}});  // a factory velocity preset again
+    if (!c.unread.empty()) Block(out, c.unread);
+    const std::map<ParamID, double> reported = BlockReporting(out, c.sent);
+    for (auto [id, v] : c.reported) {
+      ASSERT_EQ(reported.count(id), 1u) << "parameter " << id << " was not reported";
+      EXPECT_NEAR(reported.at(id), v, 1e-12) << id;
+    }
+    for (ParamID id : c.not_reported) EXPECT_EQ(reported.count(id), 0u) << "the host's own value " << id << " came back";
+    EXPECT_TRUE(BlockReporting(out, {}).empty()) << "reported again in the next block";
+  }
 }
 
 TEST_F(Vst3HostContract, ARestartDropsTheControllersOfTheNextBlockOnly) {
