@@ -509,13 +509,17 @@ TEST_F(MidiPageTest, LearningOnTheAudioThreadWhileTheEditorArmsStepsAndPaints) {
     EXPECT_LE(Field(i)->Number(), 119);
   }
   EXPECT_LE(armed, 1);
-  if (page->HasArmedField()) EXPECT_EQ(page->ArmedField()->State(), IvandrilMIDI_CC_Control::kArmed);
+  if (page->HasArmedField()) {
+    EXPECT_EQ(page->ArmedField()->State(), IvandrilMIDI_CC_Control::kArmed);
+  }
   ExpectEachParameterOnce();
   ClosePage();
   ExpectEachParameterOnce();
   for (int i = 0; i < 16; ++i) {
     const int n = Field(i)->Number();
-    if (n >= 1 && n <= 119) EXPECT_EQ(Map(n), Field(i)->Target()) << i;
+    if (n >= 1 && n <= 119) {
+      EXPECT_EQ(Map(n), Field(i)->Target()) << i;
+    }
   }
 }
 

@@ -71,9 +71,10 @@ TEST_F(DemoInstrument, EveryRecordDiesAwayBeforeItsEnd) {
           // What was loaded is what the writer says it wrote (the scrambled stretch too).
           const int file_role = static_cast<int>(&role - df::kRecordRoles.data());
           for (int k : {0, 1, 63, 64, 5100, n / 2, n - 1})
-            if (k < n)
+            if (k < n) {
               ASSERT_EQ(x[k], instrument_sample(spec, 0, s, f, file_role, k))
                   << "string " << s << " fret " << f << " slot " << role.slot << " sample " << k;
+            }
         }
   }
   UsePickups(1, 5);
