@@ -4,7 +4,8 @@
 // the JACK port buffers the test client reads in the same process as the program's stream:
 // the JACK server hands each cycle from one client to the next through its own process,
 // which the thread sanitizer cannot see; the same for libjack's own sockets, which a dying
-// server's client closes on one thread after another used them. The audio library's PulseAudio
+// server's client closes on one thread after another used them; the same for libpulse's own
+// main loop thread and its locks. The audio library's PulseAudio
 // streams keep a buffer past their close, and libpulse a little of a connection whose server
 // went away.
 extern "C" const char* __lsan_default_suppressions() {
@@ -15,5 +16,7 @@ extern "C" const char* __lsan_default_suppressions() {
 extern "C" const char* __tsan_default_suppressions() {
   return "race:libfontconfig.so\n"
          "race:jack_test_client::Process\n"
-         "race:libjack.so\n";
+         "race:libjack.so\n"
+         "race:libpulse.so\n"
+         "race:libpulsecommon\n";
 }
