@@ -290,6 +290,11 @@ class AppPulse : public ShellTest {
     ProbeAudioDevices();
     return StartAudio();
   }
+  // Whether the stream's callback has rendered a block (the audio thread writes the record).
+  bool Rendered() {
+    critical_section_guard lock(recorder.mMutex);
+    return !recorder.renders.empty();
+  }
   // CPU seconds this process spends over about a second, the main thread mostly asleep.
   double CpuOverASecond() {
     timespec a, b;
@@ -312,7 +317,8 @@ TEST_F(AppPulse, AServerKilledUnderTheStreamIsToldOnceWithoutSpinningAndOkPlaysA
   ASSERT_EQ(audio_object->getCurrentApi(), RtAudio::LINUX_PULSE);
   ASSERT_TRUE(PressOk()) << server->Log();
   // The stream runs: blocks are rendered.
-  for (int i = 0; i < 500 && recorder.renders.empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && !Rendered(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(Rendered());
 
   testing::internal::CaptureStderr();
   server->Kill();

@@ -4,12 +4,19 @@
 // the JACK port buffers the test client reads in the same process as the program's stream:
 // the JACK server hands each cycle from one client to the next through its own process,
 // which the thread sanitizer cannot see; the same for libjack's own sockets, which a dying
-// server's client closes on one thread after another used them. The audio library never joins
-// the thread that closes a stream the JACK server ended.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// server's client closes on one thread after another used them; the same for libpulse's own
+// main loop thread and its locks. The audio library's PulseAudio
+// streams keep a buffer past their close, and libpulse a little of a connection whose server
+// went away.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:RtApiPulse::probeDeviceOpen\n"
+         "leak:libpulse.so\n";
+}
 extern "C" const char* __tsan_default_suppressions() {
   return "race:libfontconfig.so\n"
          "race:jack_test_client::Process\n"
          "race:libjack.so\n"
-         "thread:librtaudio.so\n";
+         "race:libpulse.so\n"
+         "race:libpulsecommon\n";
 }
