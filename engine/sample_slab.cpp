@@ -9,16 +9,7 @@
 #include "process_wide.h"
 #include "sample_bank.h"
 
-// GCC says __SANITIZE_ADDRESS__, clang __has_feature(address_sanitizer).
-#if defined(__SANITIZE_ADDRESS__)
-#define SLAB_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SLAB_ASAN 1
-#endif
-#endif
-
-#if defined(SLAB_ASAN)
+#if defined(SAMPLE_SLAB_POISONED)
 #include <sanitizer/asan_interface.h>
 #define SLAB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define SLAB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
@@ -47,9 +38,9 @@ size_t round_up(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 size_t array_bytes(int64_t count) { return sizeof(sample_array) + static_cast<size_t>(count) * sizeof(float); }
 
-// Every live slab, from memory LeakSanitizer scans: otherwise the only pointers to a slab sit in
-// its arrays' headers inside its own mapping, which it does not, and an instance still alive at
-// exit would show its slabs as leaked.
+// Every live slab, reachable from static storage. The only other pointers to a slab sit in its
+// arrays' headers inside its own mapping, which LeakSanitizer does not scan: an instance still
+// alive at exit would show its slabs as leaked.
 struct live_slabs {
   std::mutex m;
   sample_slab* first = nullptr;

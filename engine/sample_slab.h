@@ -13,6 +13,17 @@
 #include <cstddef>
 #include <cstdint>
 
+// Under AddressSanitizer the bytes outside live arrays are poisoned, so a stray read is caught
+// as it would be past a heap block. GCC says __SANITIZE_ADDRESS__, clang
+// __has_feature(address_sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+#define SAMPLE_SLAB_POISONED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SAMPLE_SLAB_POISONED 1
+#endif
+#endif
+
 struct sample_array;
 
 class sample_slab {

@@ -492,15 +492,7 @@ TEST(SampleLifetime, ArraysOfOneSlabAreFreedOneByOne) {
   sample_array::Destroy(arrays[2]);  // the last: the mapping goes (ASan and LeakSanitizer watch)
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SLAB_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SLAB_TEST_ASAN 1
-#endif
-#endif
-
-#if defined(SLAB_TEST_ASAN)
+#if defined(SAMPLE_SLAB_POISONED)
 // Under AddressSanitizer, with either compiler, a read just past a slab array or from a freed
 // one is caught as it would be for a heap block.
 TEST(SampleLifetimeDeathTest, ReadsPastOrAfterASlabArrayAreCaught) {
