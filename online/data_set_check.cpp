@@ -98,10 +98,14 @@ bool data_file_usable(const char* path, int file_number, const char* product_cod
   return instrument_files::SampleFileHeader(file.f, product_code) >= 0;
 }
 
-int64_t data_file_cap(int k) {
+int64_t data_file_cap(int k, const char* folder) {
   if (k == 0) return instrument_files::kMaxIndexSize;
   if (k == kVersionMarkerFile) return kMaxMarkerBytes;
-  return instrument_files::kMaxSampleFileSize;
+  int64_t area[df::kStrings];
+  if (k < 1 || k > df::kStrings || !sample_areas(folder, area)) return instrument_files::kMaxSampleFileSize;
+  constexpr int64_t kSlack = int64_t{64} << 20;
+  const int64_t room = 2 * df::kBlockSize + df::kSampleAreaGap + area[k - 1];
+  return std::min(instrument_files::kMaxSampleFileSize, 2 * room + kSlack);
 }
 
 bool downloaded_file_acceptable(const char* path, int k, const char* folder, const char* product_code) {

@@ -18,8 +18,10 @@ bool data_file_usable(const char* path, int file_number, const char* product_cod
 bool data_set_present(const char* folder, const char* product_code);
 
 // The largest body the download takes for kDataFiles[k]: above the largest file the loader
-// reads; an announced length over it is refused before any byte is written.
-int64_t data_file_cap(int k);
+// reads; an announced length over it is refused before any byte is written. With the index
+// already in folder (it comes first), a string file's cap is twice the room that index names
+// for it plus 64 MiB, so a hostile server cannot fill the disk with a file no record reads.
+int64_t data_file_cap(int k, const char* folder = nullptr);
 
 // The check a downloaded file for kDataFiles[k] passes before it replaces the one in folder
 // (ends with '/'): the index read whole by the loader's own code; a string file's header as

@@ -35,7 +35,7 @@ bool vandrilHTTP::DownloadDataFile(const char* url, const char* file_name, zorbi
     // the loader reads) never replaces a file the engine could read: it must pass the
     // loader's checks first.
     const char* product = GetProductCode();
-    options.max_bytes = data_file_cap(data_file);
+    options.max_bytes = data_file_cap(data_file, folder);
     options.accept = [=](const char* temp) { return downloaded_file_acceptable(temp, data_file, folder, product); };
   } else {
     // The announcement picture, fetched on the host's thread.

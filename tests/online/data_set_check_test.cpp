@@ -93,6 +93,13 @@ TEST_F(DataSetCheckTest, NamesAndCapsFollowTheLoader) {
   // Room for an array at the largest offset with the largest length a record can give.
   EXPECT_GE(instrument_files::kMaxSampleFileSize, 2048 + 8 + 4 * (2 * int64_t{INT32_MAX}));
   EXPECT_GE(data_file_cap(kVersionMarkerFile), 6);
+  // With the index in place a string file is held to what the index names, generously.
+  for (int k = 1; k < 8; ++k) {
+    SCOPED_TRACE(k);
+    const int64_t real = static_cast<int64_t>(std::filesystem::file_size(good + kDataFiles[k].name));
+    EXPECT_GE(data_file_cap(k, good.c_str()), real + (int64_t{64} << 20));
+    EXPECT_LT(data_file_cap(k, good.c_str()), int64_t{1} << 30);
+  }
 }
 
 // Only temporaries nobody has written for longer than a download's stall allows go: those of

@@ -131,6 +131,9 @@ const failure_row kFailures[] = {
     {"file 3 announced past every array a record can name", [](loopback_service& s) {
        s.SetReply("/files/Instrument.2.ZorbilTanqData", loopback_reply::Announcing(data_file_cap(2) + 1));
      }, 2},
+    {"file 3 announced at 5 GiB, far past what the index names", [](loopback_service& s) {
+       s.SetReply("/files/Instrument.2.ZorbilTanqData", loopback_reply::Announcing(int64_t{5} << 30));
+     }, 2},
 
     {"index with a name length of -1", IndexWith(4, -1), 0},
     // Links that are not what the service meant.
