@@ -1,7 +1,9 @@
 // Construction and destruction of the engine, and the download state it gives access to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -91,9 +93,13 @@ TEST(Lifetime, DestroyingWaitsForARunningWorkerOnly) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - t0).count();
   };
   // The rest of the teardown (the usage record, the instance table) costs the same either way and
-  // is slow under a sanitizer on a loaded machine: the 200 ms pause shows as the difference.
-  const auto idle = destroy_ms(false);
-  const auto running = destroy_ms(true);
+  // is slow under a sanitizer on a loaded machine: the 200 ms pause shows as the difference of
+  // the quickest of a few tries each, which the machine's load can only lengthen.
+  long long idle = LLONG_MAX, running = LLONG_MAX;
+  for (int k = 0; k < 3; ++k) {
+    idle = std::min<long long>(idle, destroy_ms(false));
+    running = std::min<long long>(running, destroy_ms(true));
+  }
   EXPECT_GE(running, 200);
   EXPECT_GE(running - idle, 150) << "idle " << idle << " ms, running " << running << " ms";
 }
