@@ -54,13 +54,14 @@ long SettingsDecimal(const char* text);
 
 // Reads every key of both sections from path into s, with the defaults for a file that
 // lacks a key. The file is read once. A stored input channel past 16 reads as 0 (all). A text
-// too long for its field is refused with a line on stderr and the field gets the default of a
-// new record; no write puts that default over the file's text (below).
+// its field cannot hold whole (too long, or with a NUL byte) is refused with a line on stderr
+// and the field gets the default of a new record; no write puts that default over the file's
+// text (below).
 void ReadSettingsFile(const char* path, AppSettings& s);
 // Writes every key of s to path in the program's own order and form, in one replacement of
-// the file that keeps its mode and links. A text in the file too long for its field stays as
-// it is while the record holds the new record's default in its place: a read refused it, and
-// the user's text is kept until a real choice replaces it. False when the file cannot be
+// the file that keeps its mode and links. A text in the file that its field cannot hold stays
+// as it is while the record holds the new record's default in its place: a read refused it,
+// and the user's text is kept until a real choice replaces it. False when the file cannot be
 // written; the first failure of a run says why on stderr.
 bool WriteSettingsFileTo(const char* path, const AppSettings& s);
 // The start's read and write in one: reads path into s when the file is there (as
