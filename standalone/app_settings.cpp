@@ -24,9 +24,36 @@ void store16(uint16_t& field, uint16_t value) {
   std::atomic_ref<uint16_t>(field).store(value, std::memory_order_relaxed);
 }
 
-void read_text(const profile_file& file, const char* section, const char* key, const char* def,
-               char (&field)[kSettingsTextSize]) {
-  file.GetString(section, key, def, field, kSettingsTextSize);
+using text_field = char (AppSettings::*)[kSettingsTextSize];
+
+// The defaults of a new record: what stands in for a text the file holds but a field cannot.
+constexpr AppSettings kNewRecord{};
+
+// A field holds a text whole or not at all: a value longer than any name, or with a NUL byte
+// in it, is not the user's choice cut short.
+bool fits_field(const std::string& text) {
+  return text.size() < static_cast<size_t>(kSettingsTextSize) && text.find('\0') == std::string::npos;
+}
+
+void read_text(const profile_file& file, const char* section, const char* key, const char* def, AppSettings& s,
+               text_field field) {
+  std::string value;
+  if (!file.Get(section, key, &value)) value = def;
+  if (!fits_field(value)) {
+    DebugLine("settings: %s/%s is not used (%zu bytes%s; a setting holds at most %d)", section, key, value.size(),
+              value.find('\0') == std::string::npos ? "" : " with a NUL", kSettingsTextSize - 1);
+    std::memcpy(s.*field, kNewRecord.*field, kSettingsTextSize);
+    return;
+  }
+  std::memcpy(s.*field, value.c_str(), value.size() + 1);
+}
+
+// A text in the file that no field can hold stays there while the record holds the default
+// that stood in for it: the user's text is never replaced by a stand-in, nor cut.
+void write_text(profile_file& file, const char* section, const char* key, const AppSettings& s, text_field field) {
+  std::string stored;
+  if (std::strcmp(s.*field, kNewRecord.*field) == 0 && file.Get(section, key, &stored) && !fits_field(stored)) return;
+  file.Set(section, key, s.*field);
 }
 
 uint16_t read_number(const profile_file& file, const char* section, const char* key, int def) {
@@ -44,8 +71,16 @@ std::atomic<bool> told_unsaved{false};
 
 }  // namespace
 
-void SetSettingText(char (&field)[kSettingsTextSize], const char* text) {
-  std::snprintf(field, kSettingsTextSize, "%s", text ? text : "");
+bool SetSettingText(char (&field)[kSettingsTextSize], const char* text) {
+  if (!text) text = "";
+  const size_t n = strnlen(text, kSettingsTextSize);
+  if (n == static_cast<size_t>(kSettingsTextSize)) {
+    DebugLine("settings: \"%.60s...\" is not kept (longer than the %d bytes a setting holds)", text,
+              kSettingsTextSize - 1);
+    return false;
+  }
+  std::memmove(field, text, n + 1);
+  return true;
 }
 
 void CopySettings(AppSettings& to, const AppSettings& from) {
@@ -89,18 +124,18 @@ namespace {
 
 void read_record(const profile_file& file, AppSettings& s) {
   s.driver = read_number(file, "audio", "driver", 0);
-  read_text(file, "audio", "indev", "Default Device", s.indev);
-  read_text(file, "audio", "outdev", "Default Device", s.outdev);
+  read_text(file, "audio", "indev", "Default Device", s, &AppSettings::indev);
+  read_text(file, "audio", "outdev", "Default Device", s, &AppSettings::outdev);
   s.in1 = read_number(file, "audio", "in1", 1);
   s.in2 = read_number(file, "audio", "in2", 2);
   s.out1 = read_number(file, "audio", "out1", 1);
   s.out2 = read_number(file, "audio", "out2", 2);
   store16(s.monoinput, read_number(file, "audio", "monoinput", 0));
-  read_text(file, "audio", "iovs", "1024", s.iovs);
-  read_text(file, "audio", "sigvs", "32", s.sigvs);
-  read_text(file, "audio", "sr", "96000", s.sr);
-  read_text(file, "midi", "indev", "no input", s.midi_indev);
-  read_text(file, "midi", "outdev", "no output", s.midi_outdev);
+  read_text(file, "audio", "iovs", "1024", s, &AppSettings::iovs);
+  read_text(file, "audio", "sigvs", "32", s, &AppSettings::sigvs);
+  read_text(file, "audio", "sr", "96000", s, &AppSettings::sr);
+  read_text(file, "midi", "indev", "no input", s, &AppSettings::midi_indev);
+  read_text(file, "midi", "outdev", "no output", s, &AppSettings::midi_outdev);
   // A channel the filter cannot match (its low 16 bits past 16 too) would silence every
   // message: read as all channels.
   const uint32_t channel = file.GetInt("midi", "inchan", 0);
@@ -110,19 +145,19 @@ void read_record(const profile_file& file, AppSettings& s) {
 
 bool write_record(profile_file& file, const char* path, const AppSettings& s) {
   set_number(file, "audio", "driver", s.driver);
-  file.Set("audio", "indev", s.indev);
-  file.Set("audio", "outdev", s.outdev);
+  write_text(file, "audio", "indev", s, &AppSettings::indev);
+  write_text(file, "audio", "outdev", s, &AppSettings::outdev);
   set_number(file, "audio", "in1", s.in1);
   set_number(file, "audio", "in2", s.in2);
   set_number(file, "audio", "out1", s.out1);
   set_number(file, "audio", "out2", s.out2);
   // The input is never opened, so mono input is never stored as on.
   file.Set("audio", "monoinput", "0");
-  file.Set("audio", "iovs", s.iovs);
-  file.Set("audio", "sigvs", s.sigvs);
-  file.Set("audio", "sr", s.sr);
-  file.Set("midi", "indev", s.midi_indev);
-  file.Set("midi", "outdev", s.midi_outdev);
+  write_text(file, "audio", "iovs", s, &AppSettings::iovs);
+  write_text(file, "audio", "sigvs", s, &AppSettings::sigvs);
+  write_text(file, "audio", "sr", s, &AppSettings::sr);
+  write_text(file, "midi", "indev", s, &AppSettings::midi_indev);
+  write_text(file, "midi", "outdev", s, &AppSettings::midi_outdev);
   set_number(file, "midi", "inchan", s.inchan);
   set_number(file, "midi", "outchan", s.outchan);
   std::string error;

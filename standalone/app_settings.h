@@ -2,7 +2,13 @@
 // The standalone program's settings record and its "settings.ini".
 #include <cstdint>
 
-constexpr int kSettingsTextSize = 100;
+// Room for a settings text, terminator included: the longest full JACK port name
+// (jack_port_name_size() of JACK 2: a 64-byte client name, ":" and a 256-byte port name), the
+// longest name a device or port setting can take. The other names fit well inside it: an ALSA
+// sequencer port as RtMidi names it ("client:port c:p", two names of at most 63 bytes, 135 in
+// all) and the audio devices RtAudio reports (ALSA "hw:card,n", JACK client names of at most
+// 64 bytes, "PulseAudio"). A longer text is refused, never cut.
+constexpr int kSettingsTextSize = 321;
 constexpr unsigned kLastMidiChannel = 16;
 // The rates the preferences offer, which a stream that does not open at the chosen one tries
 // in turn.
@@ -26,8 +32,9 @@ struct AppSettings {
   uint16_t outchan = 0;
 };
 
-// Copies text into a settings field, cut to fit and always terminated.
-void SetSettingText(char (&field)[kSettingsTextSize], const char* text);
+// Copies text (null: empty) into a settings field. A text too long for it is refused with a
+// line on stderr, the field unchanged: false.
+bool SetSettingText(char (&field)[kSettingsTextSize], const char* text);
 
 // Copies a whole record. The audio and MIDI threads read inchan and monoinput while the
 // main thread copies, so those two go through atomic accesses.
@@ -46,11 +53,16 @@ extern char* settings_path;
 long SettingsDecimal(const char* text);
 
 // Reads every key of both sections from path into s, with the defaults for a file that
-// lacks a key. The file is read once. A stored input channel past 16 reads as 0 (all).
+// lacks a key. The file is read once. A stored input channel past 16 reads as 0 (all). A text
+// its field cannot hold whole (too long, or with a NUL byte) is refused with a line on stderr
+// and the field gets the default of a new record; no write puts that default over the file's
+// text (below).
 void ReadSettingsFile(const char* path, AppSettings& s);
 // Writes every key of s to path in the program's own order and form, in one replacement of
-// the file that keeps its mode and links. False when it cannot; the first failure of a run
-// says why on stderr.
+// the file that keeps its mode and links. A text in the file that its field cannot hold stays
+// as it is while the record holds the new record's default in its place: a read refused it,
+// and the user's text is kept until a real choice replaces it. False when the file cannot be
+// written; the first failure of a run says why on stderr.
 bool WriteSettingsFileTo(const char* path, const AppSettings& s);
 // The start's read and write in one: reads path into s when the file is there (as
 // ReadSettingsFile), then writes s back (as WriteSettingsFileTo), reading the file once.

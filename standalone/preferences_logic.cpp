@@ -60,7 +60,12 @@ void FillChannelList(combo_list& list, unsigned selected) {
 void PickMidiPort(preferences_dialog& dialog, int list_id, char (&port)[kSettingsTextSize], bool input) {
   combo_list& list = dialog.lists.List(list_id);
   if (list.Selected() == combo_list::kNone) return;
-  SetSettingText(port, list.SelectedText().c_str());
+  // A name no setting can hold is refused: the port in use stays, and shows.
+  if (!SetSettingText(port, list.SelectedText().c_str())) {
+    const int in_use = list.FindExact(port);
+    list.Select(in_use == combo_list::kNone ? 0 : in_use);
+    return;
+  }
   const bool opened = input ? dialog.devices.OpenMidiInput(port) : dialog.devices.OpenMidiOutput(port);
   if (!opened) {
     SetSettingText(port, "off");

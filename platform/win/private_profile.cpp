@@ -201,7 +201,16 @@ uint32_t profile_file::GetInt(const char* section, const char* key, int def) con
   return negative ? 0u - n : n;
 }
 
-void profile_file::Set(const char* section, const char* key, const char* value, bool quote) {
+bool profile_name_fits(std::string_view name, bool section) {
+  if (name.empty() || blank(name.front()) || blank(name.back())) return false;
+  if (name.front() == ';' || name.front() == '#' || name.front() == '[') return false;
+  return name.find_first_of(std::string_view(section ? "\r\n]\0" : "\r\n=\0", 4)) == std::string_view::npos;
+}
+
+bool profile_file::Set(const char* section, const char* key, const char* value, bool quote) {
+  // A name with a line break would add lines of its own (a section, another key), and one that
+  // reads back otherwise would add a new line at every write.
+  if (!section || !key || !value || !profile_name_fits(section, true) || !profile_name_fits(key, false)) return false;
   // A line break inside a value would start a line of its own (a section, another key).
   std::string text = value;
   for (char& c : text)
@@ -211,7 +220,7 @@ void profile_file::Set(const char* section, const char* key, const char* value, 
 
   if (const std::string* line = FindEntry(section, key)) {
     *const_cast<std::string*>(line) = std::move(entry);  // a line of this (non-const) file
-    return;
+    return true;
   }
   auto it = sections.find(lower(trim(section)));
   if (it == sections.end()) {
@@ -220,6 +229,7 @@ void profile_file::Set(const char* section, const char* key, const char* value, 
     new_sections.emplace_back(trim(section));
   }
   it->second.added.push_back(std::move(entry));
+  return true;
 }
 
 std::string profile_file::Text() const {
@@ -281,6 +291,5 @@ bool profile_write_string(const char* path, const char* section, const char* key
   if (!path || !section || !key || !value) return false;
   profile_file file;
   file.Load(path);
-  file.Set(section, key, value);
-  return file.Save(path, nullptr);
+  return file.Set(section, key, value) && file.Save(path, nullptr);
 }

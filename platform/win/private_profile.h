@@ -44,8 +44,9 @@ class profile_file {
   // Sets key=value in section: an existing key keeps its line, a new key goes after the last
   // entry of its section, a new section goes to the end of the file. Line breaks in the value
   // become blanks; the value is put in quotes when it would not read back as given (blanks at
-  // its ends, quotes round it), or always with quote.
-  void Set(const char* section, const char* key, const char* value, bool quote = false);
+  // its ends, quotes round it), or always with quote. False, and nothing set, for a section
+  // or key name that would not read back (profile_name_fits).
+  bool Set(const char* section, const char* key, const char* value, bool quote = false);
   // Replaces the file at path whole (see user_file.h); false with the reason in *error. A file
   // Load found but could not read is never replaced.
   bool Save(const char* path, std::string* error) const;
@@ -70,6 +71,11 @@ class profile_file {
   std::string load_error;
 };
 
+// Whether a section name (section) or key reads back as written: not empty, no line break or
+// NUL, no blank at either end, not starting as a comment (";", "#") or a header ("["), no "]"
+// in a section name and no "=" in a key.
+bool profile_name_fits(std::string_view name, bool section);
+
 // How many times a file has been indexed in this process; for tests that count the work.
 size_t profile_index_builds();
 
@@ -86,7 +92,8 @@ uint32_t profile_get_int(const char* path, const char* section, const char* key,
 
 // Sets key=value in section of the file at path (see profile_file::Set). The file and nothing
 // else is created when missing. The new file replaces the old one whole, keeps its mode and is
-// written through a symlink. False when it cannot be written.
+// written through a symlink. False when it cannot be written, or the section or key name
+// would not read back (the file is then left as it is).
 bool profile_write_string(const char* path, const char* section, const char* key, const char* value);
 
 // The value text as the system would read it (trimmed, outer quotes dropped); for tests.

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "private_profile.h"
 #include "user_file.h"
@@ -13,14 +13,6 @@ namespace {
 constexpr char kNumberPrefix[] = "dword:";
 
 bool starts_with_number_prefix(const std::string& text) { return text.rfind(kNumberPrefix, 0) == 0; }
-
-// A name or key path that would not read back as written: blanks at its ends, a line break,
-// or a character the file gives a meaning.
-bool bad_name(const std::string& text, const char* special) {
-  if (text.empty() || text.find_first_of("\r\n") != std::string::npos) return true;
-  if (text.find_first_of(special) != std::string::npos || std::strchr(";#[", text.front())) return true;
-  return text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t';
-}
 
 }  // namespace
 
@@ -70,7 +62,10 @@ bool registry_key::EnumValue(int index, registry_value& out) const {
 
 bool registry_set_string(registry_hive hive, const std::string& path, const std::string& name,
                          const std::string& value) {
-  if (value.find_first_of("\r\n") != std::string::npos || bad_name(name, "=") || bad_name(path, "]"))
+  // What would not read back as written: a line break in the value, a NUL anywhere (the
+  // file's text would end there), a name or key path the profile rules read otherwise.
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos || !profile_name_fits(name, false) ||
+      !profile_name_fits(path, true))
     return false;
   const std::string file = registry_file(hive);
   profile_file ini;

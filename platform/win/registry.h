@@ -33,7 +33,8 @@ class registry_key {
 };
 
 // Writes (replaces) a string value so that it reads back as written; used by tests and tools.
-// False for a name or path that could not read back (blanks at its ends, "=", a line break),
-// and when the file cannot be written (one line on stderr says why).
+// False for a name, path or value that could not read back (a NUL byte anywhere, a line break;
+// in a name or path blanks at its ends or what profile_name_fits refuses), and when the file
+// cannot be written (one line on stderr says why).
 bool registry_set_string(registry_hive hive, const std::string& path, const std::string& name,
                          const std::string& value);

@@ -10,10 +10,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace {
 
 constexpr int kLinkLimit = 40;  // as the kernel's own limit on a chain of links
+constexpr int kNameTries = 100;  // names of a temporary tried past ones already taken
 
 std::string folder_of(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -41,15 +44,44 @@ pid_t temporary_writer(const char* entry, const std::string& name) {
   return *p == '\0' ? static_cast<pid_t>(pid) : 0;
 }
 
-// Temporaries of this file left by a writer that was killed before its rename. Only our own
-// naming, only regular files of ours, only when their process is gone.
+// The temporaries this process is writing now. A pid says little on its own: in a PID
+// namespace every run has the same one, so a temporary of our pid may be a dead run's.
+class temporaries_in_flight {
+ public:
+  void Add(const std::string& path) {
+    std::lock_guard<std::mutex> hold(lock);
+    paths.insert(path);
+  }
+  void Remove(const std::string& path) {
+    std::lock_guard<std::mutex> hold(lock);
+    paths.erase(path);
+  }
+  bool Holds(const std::string& path) {
+    std::lock_guard<std::mutex> hold(lock);
+    return paths.count(path) != 0;
+  }
+
+ private:
+  std::mutex lock;
+  std::set<std::string> paths;
+};
+
+temporaries_in_flight& in_flight() {
+  static temporaries_in_flight* const writing = new temporaries_in_flight;  // outlives every writer
+  return *writing;
+}
+
+// Temporaries of this file left by a writer that was killed before its rename: ours when this
+// process is not writing them, another pid's when that process is gone (while it lives it may
+// be writing one). Only our own naming, only regular files of ours.
 void remove_stale_temporaries(const std::string& folder, const std::string& name) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
   while (const dirent* e = readdir(dir)) {
     const pid_t pid = temporary_writer(e->d_name, name);
-    if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    if (pid <= 0) continue;
     const std::string temp = folder + "/" + e->d_name;
+    if (pid == getpid() ? in_flight().Holds(temp) : kill(pid, 0) == 0 || errno != ESRCH) continue;
     struct stat st;
     if (lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlink(temp.c_str());
   }
@@ -112,14 +144,27 @@ bool replace_user_file(const std::string& path, const std::string& text, std::st
   }
 
   const size_t slash = target.rfind('/');
-  remove_stale_temporaries(folder, slash == std::string::npos ? target : target.substr(slash + 1));
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  remove_stale_temporaries(folder, name);
   static std::atomic<unsigned> serial{0};
-  const std::string temp =
-      target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial.fetch_add(1));
   // Never more readable than the file, not even while it is written: an old file's copy is
   // made for its owner alone and gets the file's mode at the end; a new file gets the mode
-  // the user's umask gives.
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? st.st_mode & 0600 : 0666);
+  // the user's umask gives. A name taken by something not ours to remove (a folder, another
+  // user's file) is passed over.
+  std::string temp;
+  int fd = -1;
+  for (int tries = 0; tries < kNameTries; ++tries) {
+    // Named as the folder's entries are seen, so that a writer knows ours from a dead run's.
+    temp = folder + "/" + name + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial.fetch_add(1));
+    // Known as ours before it exists: another thread's sweep may look at any moment.
+    in_flight().Add(temp);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? st.st_mode & 0600 : 0666);
+    if (fd >= 0) break;
+    const int open_errno = errno;
+    in_flight().Remove(temp);
+    errno = open_errno;
+    if (errno != EEXIST) break;
+  }
   if (fd < 0) return fail(error, temp + ": " + std::strerror(errno));
   bool ok = write_all(fd, text);
   if (const user_file_hook hook = written_hook.load()) hook(temp.c_str());
@@ -135,7 +180,9 @@ bool replace_user_file(const std::string& path, const std::string& text, std::st
   if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
     const std::string reason = std::strerror(ok ? errno : saved_errno);
     unlink(temp.c_str());
+    in_flight().Remove(temp);
     return fail(error, target + ": " + reason);
   }
+  in_flight().Remove(temp);
   return true;
 }

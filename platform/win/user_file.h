@@ -3,7 +3,10 @@
 // user made of it: the file keeps its mode, a symlink is written through to its target, and
 // the new text replaces the old whole (written beside it as "<file>.tmp-<pid>-<n>", then
 // renamed), so a crash never leaves it torn. The copy is never more readable than the file,
-// and copies left by a writer that died are removed at the next write. A read-only file, a
+// and copies left by a writer that died are removed at the next write: one bearing this
+// process's pid whenever this process is not writing it (in a PID namespace every run has the
+// same pid), another pid's once that process is gone. A leftover never stops a write: a name
+// taken by something not ours to remove is passed over. A read-only file, a
 // symlink loop, a file with other hard links, or a folder that cannot take the new file, is
 // left alone.
 #include <string>

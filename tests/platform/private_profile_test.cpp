@@ -104,6 +104,45 @@ TEST_F(Profile, NewFileAndLineBreaksInValues) {
   EXPECT_EQ(Get("midi", "indev"), "DEF");
 }
 
+TEST_F(Profile, SectionAndKeyNamesThatWouldNotReadBackAreRefused) {
+  const std::string original = "; mine\n[audio]\nindev=keep\n";
+  struct row {
+    const char* name;
+    const char* section;
+    const char* key;
+  } rows[] = {
+      {"a key adding a section", "audio", "a\n[midi]\nindev"},
+      {"a key with a carriage return", "audio", "a\rb"},
+      {"a key read as a comment", "audio", ";indev"},
+      {"a key read as a hash comment", "audio", "#indev"},
+      {"a key read as a header", "audio", "[midi]"},
+      {"a key with =", "audio", "in=dev"},
+      {"a key with a blank at its end", "audio", "indev "},
+      {"a key with a blank at its start", "audio", "\tindev"},
+      {"an empty key", "audio", ""},
+      {"a section with a line break", "audio]\n[midi", "indev"},
+      {"a section with ]", "audio]x", "indev"},
+      {"a section read as a comment", ";audio", "indev"},
+      {"a section read as a hash comment", "#audio", "indev"},
+      {"a section starting with [", "[audio", "indev"},
+      {"an empty section", "", "indev"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Write(original);
+    EXPECT_FALSE(profile_write_string(path.c_str(), r.section, r.key, "x"));
+    EXPECT_EQ(Read(), original);
+    profile_file file;
+    ASSERT_TRUE(file.Load(path.c_str()));
+    EXPECT_FALSE(file.Set(r.section, r.key, "x"));
+    EXPECT_EQ(file.Text(), original);
+  }
+  // Names of every other kind are taken, and read back.
+  Write(original);
+  ASSERT_TRUE(profile_write_string(path.c_str(), "SOFTWARE\\x;y#z", "a;b#c[d]", "v"));
+  EXPECT_EQ(Get("SOFTWARE\\x;y#z", "a;b#c[d]"), "v");
+}
+
 TEST_F(Profile, KeysAddedToALargeFileNeverIndexItAgain) {
   const std::string big = ManySections(20000);
   Write(big + "[audio]\ndriver=1\n");
@@ -268,6 +307,28 @@ TEST_F(RegistryFile, WrittenValuesReadBackAsWritten) {
     EXPECT_FALSE(registry_set_string(registry_hive::current_user, key, name, "x")) << name;
   EXPECT_FALSE(registry_set_string(registry_hive::current_user, "K]x", "Path", "x"));
   EXPECT_EQ(Read(), "[K]\nPath=\n");
+}
+
+TEST_F(RegistryFile, NulBytesAndLineBreaksAreRefusedAndChangeNothing) {
+  using namespace std::string_literals;
+  const std::string original = "[K]\nPath=/old\n";
+  struct row {
+    const char* name;
+    std::string path, value_name, value;
+  } rows[] = {
+      {"a NUL in the value's name", "K", "Path\0Backup"s, "/new"},
+      {"a NUL in the value", "K", "Path", "/new\0/other"s},
+      {"a NUL in the key path", "K\0x"s, "Path", "/new"},
+      {"a line break in the value", "K", "Path", "/new\n[K2]"},
+      {"a line break in the value's name", "K", "Path\nOther", "/new"},
+      {"a line break in the key path", "K]\n[K2", "Path", "/new"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Write(original);
+    EXPECT_FALSE(registry_set_string(registry_hive::current_user, r.path, r.value_name, r.value));
+    EXPECT_EQ(Read(), original);
+  }
 }
 
 TEST_F(RegistryFile, AFileLargerThanTheBoundIsRefusedWithoutReadingIt) {

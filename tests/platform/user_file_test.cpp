@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ini_file_fixture.h"
 
@@ -85,6 +88,9 @@ TEST_F(UserFile, TemporariesOfAWriterThatDiedAreRemoved) {
   } rows[] = {
       {"ours, its writer gone", dead, true},
       {"ours, its writer alive", path + ".tmp-" + std::to_string(getppid()) + "-0", false},
+      // Not one this process is writing: a dead run's in a PID namespace, where every run has
+      // the same pid.
+      {"ours, bearing this process's pid", path + ".tmp-" + std::to_string(getpid()) + "-7", true},
       {"not our naming", path + ".tmp-" + std::to_string(ended_process()) + "-3x", false},
       {"another file's", dir + "/other.ini.tmp-" + std::to_string(ended_process()) + "-0", false},
   };
@@ -96,6 +102,91 @@ TEST_F(UserFile, TemporariesOfAWriterThatDiedAreRemoved) {
     EXPECT_EQ(fs::exists(r.file), !r.removed);
   }
   EXPECT_EQ(Read(), "new\n");
+}
+
+// The temporaries of a write, as the hook sees them.
+std::vector<std::string> temporaries_seen;
+void record_temporary(const char* temporary) { temporaries_seen.push_back(temporary); }
+
+TEST_F(UserFile, ALeftoverBearingOurOwnPidNeverStopsAWrite) {
+  Write("old\n");
+  set_user_file_hook(record_temporary);
+  // The name the next write takes: a dead run of this pid left one there.
+  auto next_name = [&] {
+    temporaries_seen.clear();
+    std::string error;
+    EXPECT_TRUE(replace_user_file(path, "old\n", &error)) << error;
+    EXPECT_EQ(temporaries_seen.size(), 1u);
+    const std::string last = temporaries_seen.empty() ? path + ".tmp-0-0" : temporaries_seen.back();
+    const size_t dash = last.rfind('-');
+    return last.substr(0, dash + 1) + std::to_string(std::stoul(last.substr(dash + 1)) + 1);
+  };
+  struct row {
+    const char* name;
+    void (*make)(const std::string& leftover);
+    bool removed;
+  } rows[] = {
+      {"a file of ours", [](const std::string& f) { std::ofstream(f) << "half a file"; }, true},
+      {"a folder", [](const std::string& f) { fs::create_directory(f); }, false},
+      {"another user's file",
+       [](const std::string& f) {
+         std::ofstream(f) << "theirs";
+         if (chown(f.c_str(), 65534, 65534) != 0) fs::remove(f);  // not root: nothing to pass over
+       },
+       false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string leftover = next_name();
+    ASSERT_EQ(leftover.rfind(path + ".tmp-" + std::to_string(getpid()) + "-", 0), 0u) << leftover;
+    r.make(leftover);
+    const bool made = fs::exists(leftover);
+    temporaries_seen.clear();
+    std::string error;
+    EXPECT_TRUE(replace_user_file(path, std::string(r.name) + "\n", &error)) << error;
+    EXPECT_EQ(Read(), std::string(r.name) + "\n");
+    EXPECT_EQ(fs::exists(leftover), made && !r.removed);
+    fs::remove(leftover);
+  }
+}
+
+// A write from inside another (the hook runs while the outer temporary is written) stands for
+// another thread's write at that moment: neither takes the other's temporary.
+void write_inside(const char*) {
+  set_user_file_hook(nullptr);
+  std::string error;
+  EXPECT_TRUE(replace_user_file(temporaries_seen.front(), "inner\n", &error)) << error;
+}
+
+TEST_F(UserFile, ATemporaryThisProcessIsWritingIsNeverTakenForALeftover) {
+  Write("old\n");
+  temporaries_seen = {path};
+  set_user_file_hook(write_inside);
+  std::string error;
+  EXPECT_TRUE(replace_user_file(path, "outer\n", &error)) << error;
+  EXPECT_EQ(Read(), "outer\n");
+
+  // Threads writing the same file at once: every write lands whole and nothing is left.
+  set_user_file_hook(nullptr);
+  constexpr int kThreads = 4, kWrites = 25;
+  std::vector<std::thread> writers;
+  std::atomic<int> failed{0};
+  for (int t = 0; t < kThreads; ++t)
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < kWrites; ++i) {
+        std::string why;
+        if (!replace_user_file(path, "writer " + std::to_string(t) + "\n", &why)) {
+          ++failed;
+          ADD_FAILURE() << why;
+        }
+      }
+    });
+  for (std::thread& w : writers) w.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(Read().rfind("writer ", 0), 0u);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 1);
 }
 
 TEST_F(UserFile, ALoopOfLinksOrAHardLinkedFileIsLeftAlone) {

@@ -1,6 +1,8 @@
 // "settings.ini": the record's defaults, how a file (good or bad) is read, and the form and
 // order in which the program writes it back.
 #include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <sound/asequencer.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@
 
 #include "platform/ini_file_fixture.h"
 #include "app_settings.h"
+#include "fake_preferences_backend.h"
+#include "preferences_logic.h"
 #include "private_profile.h"
 #include "user_file.h"
 
@@ -90,7 +94,7 @@ TEST_F(SettingsFile, BadFilesAreReadAndRewrittenInTheProgramsForm) {
     // a line the rewritten file must hold
     const char* line;
   };
-  const std::string long_name(150, 'n');
+  const std::string long_name(150, 'n');  // longer than a Windows settings text, a usual JACK one
   const row rows[] = {
       {"empty file", "", 0, 1, 0, 0, "32", "Default Device", "sigvs=32\n"},
       {"not an ini at all", "\x01\x02garbage\xff\n\n=\n[", 0, 1, 0, 0, "32", "Default Device", "driver=0\n"},
@@ -110,8 +114,8 @@ TEST_F(SettingsFile, BadFilesAreReadAndRewrittenInTheProgramsForm) {
       {"empty value is kept empty", "[audio]\nsigvs=\n", 0, 1, 0, 0, "", "Default Device", "sigvs=\n"},
       {"names ignore case", "[AUDIO]\nSigVS=64\nOUTDEV=hw:1\n", 0, 1, 0, 0, "64", "hw:1", "[AUDIO]\nsigvs=64\n"},
       {"windows line ends", "[audio]\r\nsigvs=128\r\n", 0, 1, 0, 0, "128", "Default Device", "sigvs=128\n"},
-      {"over-long names are cut to the field", "[audio]\noutdev=" + long_name + "\n", 0, 1, 0, 0, "32",
-       nullptr, nullptr},
+      {"long names are read whole", "[audio]\noutdev=" + long_name + "\n", 0, 1, 0, 0, "32", long_name.c_str(),
+       nullptr},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -121,10 +125,7 @@ TEST_F(SettingsFile, BadFilesAreReadAndRewrittenInTheProgramsForm) {
     EXPECT_EQ(LoadInputChannel(s), r.inchan);
     EXPECT_EQ(LoadMonoInput(s), r.monoinput);
     EXPECT_STREQ(s.sigvs, r.sigvs);
-    if (r.outdev)
-      EXPECT_STREQ(s.outdev, r.outdev);
-    else
-      EXPECT_EQ(std::string(s.outdev), long_name.substr(0, kSettingsTextSize - 1));
+    EXPECT_STREQ(s.outdev, r.outdev);
     std::string written = Read();
     if (r.line) {
       EXPECT_NE(written.find(r.line), std::string::npos) << written;
@@ -304,13 +305,136 @@ TEST_F(SettingsFile, AStartWithAFileLackingKeysIndexesItOnce) {
   EXPECT_EQ(Read(), kFirstStartFile);
 }
 
-TEST(SettingsRecord, TextCopiesAreBoundedAndTerminated) {
+// A bridged ALSA device's JACK MIDI port ("a2j:<device> [24] (capture): <device> MIDI In DAW
+// Port 1") of the given length.
+std::string bridged_port(size_t bytes) {
+  const std::string fixed = "a2j: [24] (capture):  MIDI In DAW Port 1";
+  const std::string device((bytes - fixed.size()) / 2, 'K');
+  const std::string name =
+      "a2j:" + device + " [24] (capture): " + device + ((bytes - fixed.size()) % 2 ? "X" : "") + " MIDI In DAW Port 1";
+  EXPECT_EQ(name.size(), bytes);
+  return name;
+}
+
+// What the preferences dialog shows and opens for a saved output device and MIDI input of a
+// name, with devices that report that name.
+struct DialogWith {
+  explicit DialogWith(const std::string& name) : devices(current), dialog(devices, current, saved) {
+    devices.SetDevices(0, {{"Default Device", 0, 2}, {name, 0, 2}});
+    devices.midi_inputs = {"off", "Loop Port", name};
+  }
+  void Open() { ASSERT_TRUE(PreferencesDialogProc(dialog, preferences_message::create, 0)); }
+  void Pick(int list, int idx) {
+    dialog.lists.List(list).Select(idx);
+    PreferencesDialogProc(dialog, preferences_message::selection_change, list);
+  }
+  AppSettings current, saved;
+  fake_preferences_backend devices;
+  preferences_dialog dialog;
+};
+
+TEST(SettingsRecord, ATextHoldsTheLongestNameJackOrAlsaGives) {
+  EXPECT_LE(jack_port_name_size(), kSettingsTextSize);
+  // RtMidi's ALSA port names: "client:port c:p", client and port names as the sequencer holds
+  // them, a client number below 256 and a port number below 256.
+  constexpr size_t alsa_name = sizeof(snd_seq_client_info::name) - 1 + 1 + sizeof(snd_seq_port_info::name) - 1 +
+                               std::char_traits<char>::length(" 255:255");
+  static_assert(alsa_name < kSettingsTextSize);
+}
+
+TEST_F(SettingsFile, NamesAsLongAsJackAndAlsaMakeThemAreKeptWholeAndLongerOnesRefused) {
+  struct row {
+    size_t bytes;
+    bool fits;
+  } rows[] = {{99, true}, {100, true}, {102, true}, {300, true}, {kSettingsTextSize - 1, true},
+              {kSettingsTextSize, false}, {4000, false}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.bytes);
+    const std::string name = bridged_port(r.bytes);
+    const std::string lines = "outdev=" + name + "\n";
+    const std::string midi_line = "[midi]\nindev=" + name + "\n";
+    if (r.fits) {
+      // Chosen, written, read at the next start and written back: whole every time.
+      AppSettings chosen;
+      ASSERT_TRUE(SetSettingText(chosen.outdev, name.c_str()));
+      ASSERT_TRUE(SetSettingText(chosen.midi_indev, name.c_str()));
+      ASSERT_TRUE(WriteSettingsFileTo(path.c_str(), chosen));
+      const std::string written = Read();
+      EXPECT_NE(written.find(lines), std::string::npos) << written;
+      EXPECT_NE(written.find(midi_line), std::string::npos) << written;
+      AppSettings started;
+      testing::internal::CaptureStderr();
+      ASSERT_TRUE(ReadAndRewriteSettingsFile(path.c_str(), started));
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      EXPECT_EQ(std::string(started.outdev), name);
+      EXPECT_EQ(std::string(started.midi_indev), name);
+      EXPECT_EQ(Read(), written);
+
+      // Looked up and opened whole: the dialog finds both and opens the port by its full name.
+      DialogWith prefs(name);
+      CopySettings(prefs.current, started);
+      prefs.Open();
+      EXPECT_EQ(prefs.dialog.lists.List(preferences_ids::kOutputDeviceList).Selected(), 1);
+      EXPECT_EQ(prefs.dialog.lists.List(preferences_ids::kMidiInputList).Selected(), 2);
+      prefs.Pick(preferences_ids::kMidiInputList, 1);
+      prefs.Pick(preferences_ids::kMidiInputList, 2);
+      EXPECT_EQ(prefs.devices.log.back(), "OpenMidiInput " + name);
+      EXPECT_EQ(std::string(prefs.current.midi_indev), name);
+      EXPECT_EQ(prefs.devices.Count("WriteSettingsFile"), 0);
+    } else {
+      // In the file (an edit by hand): refused with a line each, and the file keeps the text
+      // through the start's rewrite and any write that does not change the choice.
+      const std::string original = "[audio]\ndriver=0\n" + lines + midi_line;
+      Write(original);
+      AppSettings started;
+      testing::internal::CaptureStderr();
+      ASSERT_TRUE(ReadAndRewriteSettingsFile(path.c_str(), started));
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+      EXPECT_NE(err.find("audio/outdev"), std::string::npos) << err;
+      EXPECT_NE(err.find("midi/indev"), std::string::npos) << err;
+      EXPECT_STREQ(started.outdev, "Default Device");
+      EXPECT_STREQ(started.midi_indev, "off");
+      std::string written = Read();
+      EXPECT_EQ(written.rfind("[audio]\ndriver=0\n" + lines, 0), 0u) << written;
+      EXPECT_NE(written.find(midi_line), std::string::npos) << written;
+      ASSERT_TRUE(WriteSettingsFileTo(path.c_str(), started));
+      EXPECT_EQ(Read(), written);
+      // A real choice replaces it.
+      ASSERT_TRUE(SetSettingText(started.outdev, "hw:1"));
+      ASSERT_TRUE(WriteSettingsFileTo(path.c_str(), started));
+      written = Read();
+      EXPECT_NE(written.find("\noutdev=hw:1\n"), std::string::npos) << written;
+      EXPECT_NE(written.find(midi_line), std::string::npos) << written;
+
+      // Offered in a list: refused, the port in use stays and nothing opens.
+      DialogWith prefs(name);
+      ASSERT_TRUE(SetSettingText(prefs.current.midi_indev, "Loop Port"));
+      prefs.Open();
+      testing::internal::CaptureStderr();
+      prefs.Pick(preferences_ids::kMidiInputList, 2);
+      const std::string pick_err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(std::count(pick_err.begin(), pick_err.end(), '\n'), 1) << pick_err;
+      EXPECT_STREQ(prefs.current.midi_indev, "Loop Port");
+      EXPECT_EQ(prefs.dialog.lists.List(preferences_ids::kMidiInputList).Selected(), 1);
+      EXPECT_EQ(prefs.devices.Count("OpenMidiInput " + name), 0);
+    }
+  }
+}
+
+TEST(SettingsRecord, TextCopiesAreWholeOrRefused) {
   AppSettings s;
-  const std::string long_text(300, 'q');
-  SetSettingText(s.outdev, long_text.c_str());
-  EXPECT_EQ(std::string(s.outdev), long_text.substr(0, kSettingsTextSize - 1));
+  const std::string longest(kSettingsTextSize - 1, 'q');
+  EXPECT_TRUE(SetSettingText(s.outdev, longest.c_str()));
+  EXPECT_EQ(std::string(s.outdev), longest);
   EXPECT_STREQ(s.sr, "96000");  // the next field is untouched
-  SetSettingText(s.sr, nullptr);
+  const std::string too_long = longest + "r";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(SetSettingText(s.indev, too_long.c_str()));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(s.indev, "Default Device");
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_TRUE(SetSettingText(s.sr, nullptr));
   EXPECT_STREQ(s.sr, "");
 }
 
