@@ -14,7 +14,9 @@ extern const data_file_entry kDataFiles[kDataFileCount];
 
 // file_number 0 is the index, 1..7 the string files, anything else only has to open.
 bool data_file_usable(const char* path, int file_number, const char* product_code);
-// folder ends with '/'.
+// folder ends with '/'. The index as the loader reads it, each string file with a header the
+// loader takes and room for every array the index names in it, and a marker that opens; a
+// string file cut short would leave its string silent, so it makes no data set.
 bool data_set_present(const char* folder, const char* product_code);
 
 // The largest body the download takes for kDataFiles[k]: above the largest file the loader
