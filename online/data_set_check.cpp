@@ -128,7 +128,9 @@ void remove_stale_partial_files(const char* folder) {
   while (const dirent* e = readdir(dir)) {
     const char* name = e->d_name;
     if (!is_partial_file_name(name)) continue;
-    bool ours = false;
+    // Every temporary of a download into this folder (the announcement picture's too), and
+    // a data file's "<name>.part" of earlier versions; no other file.
+    bool ours = is_download_temp_name(name);
     for (const data_file_entry& entry : kDataFiles)
       ours = ours || std::strncmp(name, entry.name, std::strlen(entry.name)) == 0;
     const std::string path = std::string(folder) + name;

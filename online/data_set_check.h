@@ -31,7 +31,8 @@ int64_t data_file_cap(int k, const char* folder = nullptr);
 // the version marker holding its version ("v.145") and nothing but a line end.
 bool downloaded_file_acceptable(const char* path, int k, const char* folder, const char* product_code);
 
-// Removes the temporary files of the nine data files from folder that nothing has written for
-// longer than a download's stall time-out allows: what a killed download left behind. A live
-// download's file, in this process or another, stays.
+// Removes the temporaries of downloads into folder (the nine data files' and the announcement
+// picture's) that nothing has written for longer than a download's stall time-out allows:
+// what a killed download left behind. A live download's file, in this process or another,
+// stays; other files are never touched.
 void remove_stale_partial_files(const char* folder);

@@ -24,6 +24,9 @@ http_settings& http_client_settings();
 // A download's temporary file is "<target>.<process>-<n>.part": its own in every process.
 constexpr const char* kPartSuffix = ".part";
 bool is_partial_file_name(const char* name);
+// Whether name (without its folder) is such a download's temporary, whatever its target:
+// "<name>.<digits>-<digits>.part".
+bool is_download_temp_name(const char* name);
 // A live download writes to its temporary at least once per stall time-out, or gives up: one
 // untouched for many of them belongs to no live download.
 int stale_part_seconds();

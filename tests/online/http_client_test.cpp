@@ -365,6 +365,9 @@ TEST_F(HttpClientTest, ADownloadWritesATemporaryOfItsOwn) {
   EXPECT_NE(seen[0], others);
   EXPECT_EQ(seen[0].rfind(target + ".", 0), 0u);
   EXPECT_TRUE(is_partial_file_name(seen[0].c_str()));
+  // The data folder's sweep knows it by name, and knows the other one is no such temporary.
+  EXPECT_TRUE(is_download_temp_name(std::filesystem::path(seen[0]).filename().c_str()));
+  EXPECT_FALSE(is_download_temp_name(std::filesystem::path(others).filename().c_str()));
   std::filesystem::remove(others);
   EXPECT_FALSE(AnyTemporary());
 }
