@@ -220,7 +220,7 @@ TEST_F(HttpClientTest, RedirectsGoToWebLinksOnly) {
 }
 
 // A reply counts only when it ended cleanly with its announced length; one that hit the
-// bound or holds a NUL says so.
+// bound (cut to it, yet given) or holds a NUL says so.
 TEST_F(HttpClientTest, FetchRefusesCutRepliesAndTellsHowTheReplyCame) {
   const std::string page = "a reply of some length that the server cuts";
   loopback_reply short_by_one = loopback_reply::Text(page);
@@ -246,6 +246,14 @@ TEST_F(HttpClientTest, FetchRefusesCutRepliesAndTellsHowTheReplyCame) {
     EXPECT_EQ(details.cut, r.cut);
     EXPECT_EQ(details.has_nul, r.has_nul);
   }
+  // A reply over the bound gives its first 9999 bytes, with details or without them.
+  fetch_details told;
+  for (fetch_details* details : {static_cast<fetch_details*>(nullptr), &told}) {
+    std::strcpy(reply, "before");
+    ASSERT_TRUE(fetch_url_text((service.BaseUrl() + "long").c_str(), reply, {}, details));
+    EXPECT_EQ(std::string(reply), std::string(kReplyBufferSize - 1, 'x'));
+  }
+  EXPECT_TRUE(told.cut);
 }
 
 // A budget bounds the whole request, whatever the server does: silent, or trickling.
