@@ -54,28 +54,50 @@ int64_t file_size(FILE* f) {
   return static_cast<int64_t>(st.st_size);
 }
 
-// Bounded little-endian reader over the index file held in memory.
+// Bounded little-endian reader over the index file, a chunk at a time, so the whole file is
+// never held at once (a maximal index is 72 MB). A read that comes up short (the file changed
+// under it) fails the reader for good.
 class index_reader {
  public:
-  explicit index_reader(const std::vector<unsigned char>& bytes) : b(bytes) {}
-  bool Has(size_t n) const { return pos <= b.size() && b.size() - pos >= n; }
-  bool Int(int32_t& v) {
-    if (!Has(4)) return false;
-    std::memcpy(&v, b.data() + pos, 4);
-    pos += 4;
-    return true;
-  }
+  index_reader(FILE* f, int64_t size) : file(f), size(size) {}
+  bool Has(int64_t n) const { return n >= 0 && size - pos >= n; }
+  int64_t Remaining() const { return size - pos; }
+  bool Int(int32_t& v) { return Bytes(&v, 4); }
+  // Copies n bytes into out, or passes over them when out is null.
   bool Bytes(void* out, size_t n) {
-    if (!Has(n)) return false;
-    std::memcpy(out, b.data() + pos, n);
-    pos += n;
+    if (failed || !Has(static_cast<int64_t>(n))) return false;
+    auto* to = static_cast<unsigned char*>(out);
+    while (n > 0) {
+      if (at == held && !Refill()) return false;
+      const size_t k = std::min(n, held - at);
+      if (to) {
+        std::memcpy(to, chunk.get() + at, k);
+        to += k;
+      }
+      at += k;
+      pos += static_cast<int64_t>(k);
+      n -= k;
+    }
     return true;
   }
-  size_t Remaining() const { return b.size() - pos; }
-  size_t pos = 0;
+  bool Skip(size_t n) { return Bytes(nullptr, n); }
+  bool Failed() const { return failed; }
 
  private:
-  const std::vector<unsigned char>& b;
+  static constexpr int64_t kChunk = 1 << 20;
+  bool Refill() {
+    const size_t want = static_cast<size_t>(std::min(kChunk, size - pos));
+    at = 0;
+    held = want > 0 && chunk ? std::fread(chunk.get(), 1, want, file) : 0;
+    failed = held != want || want == 0;
+    return !failed;
+  }
+  FILE* file;
+  int64_t size;
+  int64_t pos = 0;
+  std::unique_ptr<unsigned char[]> chunk{new (std::nothrow) unsigned char[kChunk]};
+  size_t at = 0, held = 0;
+  bool failed = false;
 };
 
 // A damaged file may hold NaN or infinite samples: they play as silence, so the render (its
@@ -196,9 +218,11 @@ void read_file_loads(std::vector<file_load>& loads) {
   for (std::thread& t : threads) t.join();
 }
 
-bool read_text(index_reader& in, char (&field)[1024], std::string_view key) {
+// One text of an index entry; without a field it is only checked and passed over.
+bool read_text(index_reader& in, char* field, std::string_view key) {
   int32_t n = 0;
   if (!in.Int(n) || n < 0 || n > df::kMaxTextLength) return false;
+  if (!field) return in.Skip(static_cast<size_t>(n));
   if (!in.Bytes(field, static_cast<size_t>(n))) return false;
   scramble_bytes(reinterpret_cast<unsigned char*>(field), static_cast<size_t>(n), key.data(), key.size());
   field[n] = 0;
@@ -210,18 +234,14 @@ bool read_text(index_reader& in, char (&field)[1024], std::string_view key) {
 namespace instrument_files {
 
 bool ReadIndexFile(const char* path, std::unique_ptr<instrument_record[]>* out, int32_t* count_out,
-                   const std::function<void(const instrument_record&)>& seen) {
+                   string_ends* ends) {
   if (!path) return false;
   file_ptr file(open_data_file(path, "rb"));
   if (!file) return false;
   int64_t size = file_size(file.get());
   if (size < 2 * df::kBlockSize + 4 || size > kMaxIndexSize) return false;
 
-  std::vector<unsigned char> bytes(static_cast<size_t>(size));
-  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
-  file.reset();
-
-  index_reader in(bytes);
+  index_reader in(file.get(), size);
   unsigned char block_a[df::kBlockSize] = {}, block_b[df::kBlockSize] = {};
   in.Bytes(block_a, sizeof block_a);
   if (!block_has_terminator(block_a)) return false;
@@ -232,40 +252,57 @@ bool ReadIndexFile(const char* path, std::unique_ptr<instrument_record[]>* out, 
   int32_t count = 0;
   if (!in.Int(count) || count < 1 || count > df::kMaxInstruments) return false;
   // Every entry takes at least its fixed part: refuse before allocating for a short file.
-  if (in.Remaining() / (12 + df::kInstrumentPositionsSize) < static_cast<size_t>(count)) return false;
+  if (in.Remaining() / (12 + df::kInstrumentPositionsSize) < count) return false;
 
-  std::unique_ptr<instrument_record[]> fresh(new (std::nothrow) instrument_record[out ? count : 1]());
-  if (!fresh) return false;
+  std::unique_ptr<instrument_record[]> fresh;
+  if (out) {
+    fresh.reset(new (std::nothrow) instrument_record[count]());
+    if (!fresh) return false;
+  }
+  static_assert(df::kRecordEntrySize == 8 + sizeof(sample_record::name));
+  string_ends found{};
 
   for (int i = 0; i < count; ++i) {
-    instrument_record& inst = fresh[out ? i : 0];
-    if (!read_text(in, inst.name, df::kInstrumentNameKey)) return false;
-    if (!read_text(in, inst.path, df::kInstrumentPathKey)) return false;
+    // Kept or not, every entry is checked alike.
+    instrument_record* inst = fresh ? &fresh[i] : nullptr;
+    if (!read_text(in, inst ? inst->name : nullptr, df::kInstrumentNameKey)) return false;
+    if (!read_text(in, inst ? inst->path : nullptr, df::kInstrumentPathKey)) return false;
     int32_t unused = 0;
     if (!in.Int(unused)) return false;
     if (!in.Has(df::kInstrumentPositionsSize)) return false;
     for (int s = 0; s < df::kStrings; ++s) {
       for (int f = 0; f < df::kFrets; ++f) {
-        position_block& block = inst.blocks[s][f];
-        block.Clear();
-        block.string = s;
-        block.fret = f;
+        position_block* block = inst ? &inst->blocks[s][f] : nullptr;
+        if (block) {
+          block->Clear();
+          block->string = s;
+          block->fret = f;
+        }
         for (const auto& role : df::kRecordRoles) {
-          sample_record& r = block.records[role.slot];
-          in.Int(r.file_offset);
-          in.Int(r.sample_count);
+          int32_t offset = 0, samples = 0;
+          in.Int(offset);
+          in.Int(samples);
+          if (offset < 0 || samples < 0) return false;
+          if (offset > 0) found[s] = std::max(found[s], int64_t{offset} + samples);
+          if (!block) {
+            in.Skip(sizeof(sample_record::name));
+            continue;
+          }
+          sample_record& r = block->records[role.slot];
+          r.file_offset = offset;
+          r.sample_count = samples;
           in.Bytes(r.name, sizeof r.name);
-          if (r.file_offset < 0 || r.sample_count < 0) return false;
           scramble_bytes(reinterpret_cast<unsigned char*>(r.name), sizeof r.name, role.name_key.data(),
                          role.name_key.size());
         }
       }
     }
-    if (seen) seen(inst);
   }
 
+  if (in.Failed()) return false;
   if (out) *out = std::move(fresh);
   if (count_out) *count_out = count;
+  if (ends) *ends = found;
   return true;
 }
 
@@ -289,7 +326,7 @@ bool vandril::LoadIndexFile() {
   if (!data_file_path(*this, 0, path)) return false;
   std::unique_ptr<instrument_record[]> fresh;
   int32_t count = 0;
-  if (!instrument_files::ReadIndexFile(path.c_str(), &fresh, &count, {})) return false;
+  if (!instrument_files::ReadIndexFile(path.c_str(), &fresh, &count)) return false;
   for (int i = 0; i < count; ++i)
     for (int s = 0; s < df::kStrings; ++s)
       for (int f = 0; f < df::kFrets; ++f) {
@@ -349,7 +386,7 @@ bool plan_file_load(vandril& engine, instrument_record& inst, int string, int fi
       break;
     }
   }
-  int64_t pos = header + df::kSampleAreaGap + 4 * static_cast<int64_t>(origin);
+  int64_t pos = instrument_files::ArrayStart(header, origin);
   const int64_t size = file_size(file.get());
   for (int f = first_fret; f <= last_fret; ++f) {
     for (const auto& role : df::kRecordRoles) {

@@ -1,10 +1,10 @@
 #pragma once
 // The loader's own rules for the instrument data files, for code that must agree with them
-// (the download's check of a file before it replaces a good one): one home, so the two can
-// never differ.
+// (the data-present check, and the download's check of a file before it replaces a good one):
+// one home, so they can never differ.
+#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 #include "data_format.h"
@@ -21,11 +21,23 @@ constexpr int64_t kMaxIndexSize = 2 * data_format::kBlockSize + 4 +
 constexpr int64_t kMaxSampleFileSize =
     2 * data_format::kBlockSize + data_format::kSampleAreaGap + 4 * (2 * int64_t{INT32_MAX});
 
+// Per string, the float offset just past the last array that any record of the index names
+// in that string's sample file (0: none).
+using string_ends = std::array<int64_t, data_format::kStrings>;
+
+// Where the array at offset (in floats from the sample-area origin) starts in a sample file
+// whose header is header bytes long. The loader reads an array of count floats only when the
+// file reaches ArrayStart(header, offset + count); one that runs past the end stays unloaded.
+constexpr int64_t ArrayStart(int64_t header, int64_t offset) {
+  return header + data_format::kSampleAreaGap + 4 * offset;
+}
+
 // Reads the whole index at path as the loader does; false for anything the loader refuses.
 // With out, the instruments land in a fresh array of count records (their dot positions
-// unset); without, each is read into one scratch record that seen (may be empty) looks at.
+// unset). Without out no record is built and no name descrambled, so checking a file costs
+// little more than reading it. ends (may be null) gets what the index names per string.
 bool ReadIndexFile(const char* path, std::unique_ptr<instrument_record[]>* out, int32_t* count,
-                   const std::function<void(const instrument_record&)>& seen);
+                   string_ends* ends = nullptr);
 
 // The header length (1024 for the legacy format, 2048) of the open sample file f, read from
 // its start, as the loader takes it for product_code; -1 when the loader refuses the file.

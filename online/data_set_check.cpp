@@ -65,20 +65,21 @@ bool marker_acceptable(const char* path) {
   return true;
 }
 
-// Per string, the bytes its sample area must hold for every array the index in folder names;
-// false when that index is not one the loader takes.
-bool sample_areas(const char* folder, int64_t (&area)[df::kStrings]) {
-  for (int64_t& a : area) a = 0;
+// Per string, what the index in folder names; false when that index is not one the loader takes.
+bool index_in_folder(const char* folder, instrument_files::string_ends& ends) {
   if (!folder) return false;
   const std::string index = std::string(folder) + kDataFiles[0].name;
-  return instrument_files::ReadIndexFile(index.c_str(), nullptr, nullptr, [&](const instrument_record& inst) {
-    for (int s = 0; s < df::kStrings; ++s)
-      for (const position_block& block : inst.blocks[s])
-        for (const auto& role : df::kRecordRoles) {
-          const sample_record& r = block.records[role.slot];
-          if (r.file_offset > 0) area[s] = std::max(area[s], 4 * (int64_t{r.file_offset} + r.sample_count));
-        }
-  });
+  return instrument_files::ReadIndexFile(index.c_str(), nullptr, nullptr, &ends);
+}
+
+// A string file as the loader takes it: a header it reads, and room for every array up to
+// end (floats) that the index names in it, as the loader needs to read them.
+bool string_file_holds(const char* path, const char* product_code, int64_t end) {
+  closer file{open_data_file(path, "rb")};
+  if (!file.f) return false;
+  const int64_t header = instrument_files::SampleFileHeader(file.f, product_code);
+  if (header < 0) return false;
+  return end == 0 || size_of(file.f) >= instrument_files::ArrayStart(header, end);
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ const data_file_entry kDataFiles[kDataFileCount] = {
 
 bool data_file_usable(const char* path, int file_number, const char* product_code) {
   if (!path) return false;
-  if (file_number == 0) return instrument_files::ReadIndexFile(path, nullptr, nullptr, {});
+  if (file_number == 0) return instrument_files::ReadIndexFile(path, nullptr, nullptr);
   closer file{open_data_file(path, "rb")};
   if (!file.f) return false;
   if (file_number < 0 || file_number > 7) return true;
@@ -101,10 +102,10 @@ bool data_file_usable(const char* path, int file_number, const char* product_cod
 int64_t data_file_cap(int k, const char* folder) {
   if (k == 0) return instrument_files::kMaxIndexSize;
   if (k == kVersionMarkerFile) return kMaxMarkerBytes;
-  int64_t area[df::kStrings];
-  if (k < 1 || k > df::kStrings || !sample_areas(folder, area)) return instrument_files::kMaxSampleFileSize;
+  instrument_files::string_ends ends;
+  if (k < 1 || k > df::kStrings || !index_in_folder(folder, ends)) return instrument_files::kMaxSampleFileSize;
   constexpr int64_t kSlack = int64_t{64} << 20;
-  const int64_t room = 2 * df::kBlockSize + df::kSampleAreaGap + area[k - 1];
+  const int64_t room = instrument_files::ArrayStart(2 * df::kBlockSize, ends[k - 1]);
   return std::min(instrument_files::kMaxSampleFileSize, 2 * room + kSlack);
 }
 
@@ -113,12 +114,9 @@ bool downloaded_file_acceptable(const char* path, int k, const char* folder, con
   if (k < 0 || k >= kDataFileCount || !data_file_usable(path, k, product_code)) return false;
   if (k == 0) return true;
   // A string file against the index already in the folder (the index comes first).
-  int64_t area[df::kStrings];
-  if (!sample_areas(folder, area)) return true;
-  closer file{open_data_file(path, "rb")};
-  if (!file.f) return false;
-  const int64_t header = instrument_files::SampleFileHeader(file.f, product_code);
-  return header > 0 && size_of(file.f) >= header + df::kSampleAreaGap + area[k - 1];
+  instrument_files::string_ends ends;
+  if (!index_in_folder(folder, ends)) return true;
+  return string_file_holds(path, product_code, ends[k - 1]);
 }
 
 void remove_stale_partial_files(const char* folder) {
@@ -130,7 +128,9 @@ void remove_stale_partial_files(const char* folder) {
   while (const dirent* e = readdir(dir)) {
     const char* name = e->d_name;
     if (!is_partial_file_name(name)) continue;
-    bool ours = false;
+    // Every temporary of a download into this folder (the announcement picture's too), and
+    // a data file's "<name>.part" of earlier versions; no other file.
+    bool ours = is_download_temp_name(name);
     for (const data_file_entry& entry : kDataFiles)
       ours = ours || std::strncmp(name, entry.name, std::strlen(entry.name)) == 0;
     const std::string path = std::string(folder) + name;
@@ -145,12 +145,13 @@ bool data_set_present(const char* folder, const char* product_code) {
   if (!folder) return false;
   // What a download killed with its program left behind: nothing writes it any more.
   remove_stale_partial_files(folder);
-  // The index, the costliest to check, last.
-  for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 0}) {
-    char path[1024];
-    const int n = std::snprintf(path, sizeof path, "%s%s", folder, kDataFiles[k].name);
-    if (n < 0 || n >= static_cast<int>(sizeof path)) return false;
-    if (!data_file_usable(path, k < 8 ? k : -1, product_code)) return false;
-  }
+  auto path_of = [folder](int k) { return std::string(folder) + kDataFiles[k].name; };
+  // The marker only has to open; the index is read whole (no names: cheap), then each string
+  // file must hold every array it names, or the loader would leave that string silent.
+  if (!data_file_usable(path_of(kVersionMarkerFile).c_str(), -1, product_code)) return false;
+  instrument_files::string_ends ends;
+  if (!index_in_folder(folder, ends)) return false;
+  for (int k = 1; k <= df::kStrings; ++k)
+    if (!string_file_holds(path_of(k).c_str(), product_code, ends[k - 1])) return false;
   return true;
 }

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "http_request.h"
 #include "zorbil_tanq_downloader_callback.h"
@@ -72,12 +74,28 @@ bool is_partial_file_name(const char* name) {
   return n > k && std::strcmp(name + n - k, kPartSuffix) == 0;
 }
 
+bool is_download_temp_name(const char* name) {
+  if (!is_partial_file_name(name)) return false;
+  std::string_view rest(name);
+  rest.remove_suffix(std::strlen(kPartSuffix));
+  // Takes a number and the separator before it off the end.
+  auto take = [&rest](char separator) {
+    size_t n = 0;
+    while (n < rest.size() && std::isdigit(static_cast<unsigned char>(rest[rest.size() - 1 - n]))) ++n;
+    if (n == 0 || n == rest.size() || rest[rest.size() - 1 - n] != separator) return false;
+    rest.remove_suffix(n + 1);
+    return true;
+  };
+  return take('-') && take('.') && !rest.empty();
+}
+
 int stale_part_seconds() { return 12 * std::max(1000, http_client_settings().timeout_ms.load()) / 1000; }
 
 namespace {
 
 // A temporary file beside target_path that no other download uses: the process id and a
-// count in its name, created exclusively. -1 when none could be made.
+// count in its name (as is_download_temp_name knows it), created exclusively. -1 when none
+// could be made.
 int create_temp_file(const char* target_path, std::string& temp) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {

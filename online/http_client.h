@@ -24,6 +24,9 @@ http_settings& http_client_settings();
 // A download's temporary file is "<target>.<process>-<n>.part": its own in every process.
 constexpr const char* kPartSuffix = ".part";
 bool is_partial_file_name(const char* name);
+// Whether name (without its folder) is such a download's temporary, whatever its target:
+// "<name>.<digits>-<digits>.part".
+bool is_download_temp_name(const char* name);
 // A live download writes to its temporary at least once per stall time-out, or gives up: one
 // untouched for many of them belongs to no live download.
 int stale_part_seconds();
@@ -58,9 +61,11 @@ inline fetch_options host_thread_fetch() {
 }
 
 // GETs url and copies a non-empty reply (at most 9999 bytes and a NUL) into reply, which
-// holds kReplyBufferSize bytes. False, with reply untouched, for no reply, an empty one, a
-// status other than 2xx, a link that is not http(s), a reply that ended before its announced
-// length or was cut off, a time-out, the budget spent, or a stop.
+// holds kReplyBufferSize bytes. A longer reply is cut to its first 9999 bytes and still gives
+// true, with details->cut set: a caller that needs the whole reply refuses it. False, with
+// reply untouched, for no reply, an empty one, a status other than 2xx, a link that is not
+// http(s), a reply the server ended before its announced length or broke off, a time-out,
+// the budget spent, or a stop.
 bool fetch_url_text(const char* url, char* reply, const fetch_options& options = {}, fetch_details* details = nullptr);
 
 // Limits of one download beyond the usual time-outs; the check, when set, decides whether

@@ -62,6 +62,9 @@ TEST_F(DataSetCheckTest, ADownloadedFilePassesOnlyWhatTheLoaderTakes) {
       {"the index cut in its last entry", 0, resize(2048 + 4 + 100000), false},
       {"a string file as written", 3, as_is, true},
       {"a string file cut before its last array", 3, resize(2048 + 8 + 1000), false},
+      {"a string file cut to its header", 3, resize(2048), false},
+      {"a string file one byte short of its last array", 3,
+       [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) - 1); }, false},
       {"a string file with an HTML page", 3, text("<html><body>Not found</body></html>"), false},
       {"the version marker as written", kVersionMarkerFile, as_is, true},
       {"a marker without its line end", kVersionMarkerFile, text("v.145"), true},
@@ -102,8 +105,9 @@ TEST_F(DataSetCheckTest, NamesAndCapsFollowTheLoader) {
   }
 }
 
-// Only temporaries nobody has written for longer than a download's stall allows go: those of
-// a download under way, in this process or another, stay; other files are never touched.
+// Only temporaries nobody has written for longer than a download's stall allows go, whatever
+// their download's target: those of a download under way, in this process or another, stay;
+// other files are never touched.
 TEST_F(DataSetCheckTest, OnlyStaleTemporariesOfDataFilesAreRemoved) {
   const std::string d = folder.path;
   const auto now = std::filesystem::file_time_type::clock::now();
@@ -120,6 +124,17 @@ TEST_F(DataSetCheckTest, OnlyStaleTemporariesOfDataFilesAreRemoved) {
       {"Instrument.5.ZorbilTanqData.part", false, false},
       {"song.part", true, false},
       {"Instrument.2.ZorbilTanqData", true, false},
+      // The announcement picture's, and any other target's, by the same age rule.
+      {"news_7.png.4242-3.part", true, true},
+      {"news_7.png.4243-12.part", false, false},
+      // Names this download scheme never makes.
+      {"news_7.png.part", true, false},
+      {".4242-3.part", true, false},
+      {"4242-3.part", true, false},
+      {"news_7.png.4242-.part", true, false},
+      {"news_7.png.-3.part", true, false},
+      {"news_7.png.4242_3.part", true, false},
+      {"news_7.png.42a2-3.part", true, false},
   };
   for (const row& r : rows) {
     WriteFile(d + r.name, "bytes");

@@ -225,6 +225,8 @@ void Patch(const std::string& path, long offset, const std::string& bytes) {
 }
 
 void Truncate(const std::string& path, std::uintmax_t size) { std::filesystem::resize_file(path, size); }
+// The writer ends a sample file with the last array the index names.
+void ShortenByOne(const std::string& path) { Truncate(path, std::filesystem::file_size(path) - 1); }
 
 TEST_F(DownloadControlTest, DataIsPresentOnlyWithAllNineFilesAndGoodHeaders) {
   struct row {
@@ -241,6 +243,11 @@ TEST_F(DownloadControlTest, DataIsPresentOnlyWithAllNineFilesAndGoodHeaders) {
       {"sample block B without the product code", false,
        [](const std::string& d) { Patch(d + "Instrument.2.ZorbilTanqData", 1024, std::string(1024, 'z')); }, false},
       {"sample file cut inside its header", false, [](const std::string& d) { Truncate(d + "Instrument.5.ZorbilTanqData", 1500); }, false},
+      // A copy that ran out of disk: the header reads, the arrays the index names do not.
+      {"sample file cut to its header", false, [](const std::string& d) { Truncate(d + "Instrument.3.ZorbilTanqData", 2048); }, false},
+      {"legacy sample file cut to its header", true, [](const std::string& d) { Truncate(d + "Instrument.3.ZorbilTanqData", 1024); }, false},
+      {"sample file one byte short of its last array", false,
+       [](const std::string& d) { ShortenByOne(d + "Instrument.7.ZorbilTanqData"); }, false},
       {"empty sample file", false, [](const std::string& d) { Truncate(d + "Instrument.1.ZorbilTanqData", 0); }, false},
       {"index without instruments", false, [](const std::string& d) { Patch(d + "Instrument.0.ZorbilTanqData", 2048, std::string(4, '\0')); }, false},
       {"index cut short", false, [](const std::string& d) { Truncate(d + "Instrument.0.ZorbilTanqData", 100000); }, false},

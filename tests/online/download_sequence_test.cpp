@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <ostream>
+#include <utility>
 
 #include "download_fixture.h"
 
@@ -259,6 +260,33 @@ TEST_F(DownloadTest, ARequestWhileTheDataIsThereFinishesAtOnce) {
   EXPECT_EQ(Message(), "loading sample data into memory ...");
   EXPECT_TRUE(SequenceRequests().empty());
   EXPECT_GT(PlayNote(plug, 64), 0.001);
+}
+
+// A string file cut short (a copy that ran out of disk, a partial restore) would load with
+// its string silent: the download is offered instead, and replaces it.
+TEST_F(DownloadTest, AStringFileCutShortIsOfferedForDownloadAndReplaced) {
+  // String 5, whose open string plays note 40: cut, that note would be silent.
+  const std::string string_file = data + kDataFiles[6].name;
+  const std::uintmax_t whole = std::filesystem::file_size(source + kDataFiles[6].name);
+  const std::pair<const char*, std::uintmax_t> cuts[] = {{"at its header", 2048}, {"one byte short", whole - 1}};
+  for (const auto& [what, size] : cuts) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    for (int k = 0; k < kDataFileCount; ++k)
+      std::filesystem::copy_file(source + kDataFiles[k].name, data + kDataFiles[k].name);
+    std::filesystem::resize_file(string_file, size);
+    service.ClearLog();
+
+    varnix* plug = AddPlug();
+    ASSERT_EQ(Status(), G::kDataMissing);
+    EXPECT_EQ(plug->LoadedInstrumentCount(), 0);
+    ClickDownload(plug);
+    ASSERT_TRUE(WaitFor([&] { return Status() == G::kIdle && plug->LoadedInstrumentCount() > 0; })) << Status();
+    for (int k = 0; k < kDataFileCount; ++k) EXPECT_TRUE(Arrived(k)) << kDataFiles[k].name;
+    EXPECT_GT(PlayNote(plug, 40), 0.001);
+    plugs.clear();
+  }
 }
 
 TEST_F(DownloadTest, DataPlacedByHandAfterAFailureIsLoaded) {

@@ -70,17 +70,25 @@ TEST_F(HostileFolderTest, LeftOverPartFilesAreRemoved) {
   const std::string old_part = data + "Instrument.3.ZorbilTanqData.part";
   const std::string old_own = data + "Instrument.4.ZorbilTanqData.1234-0.part";
   const std::string fresh_part = data + "Instrument.5.ZorbilTanqData.4321-0.part";
+  // The announcement picture's, of a process killed at construction, and of one constructing now.
+  const std::string old_picture = data + "news_7.png.1234-1.part";
+  const std::string fresh_picture = data + "news_7.png.4321-1.part";
   std::ofstream(old_part) << "half a file";
   std::ofstream(old_own) << "half a file";
   std::ofstream(fresh_part) << "being written";
-  for (const std::string& p : {old_part, old_own})
+  std::ofstream(old_picture) << "half a picture";
+  std::ofstream(fresh_picture) << "being written";
+  for (const std::string& p : {old_part, old_own, old_picture})
     std::filesystem::last_write_time(p, std::filesystem::last_write_time(p) - std::chrono::hours(3));
 
   varnix* plug = AddPlug();
   ASSERT_EQ(Status(), G::kDataMissing);
   EXPECT_FALSE(std::filesystem::exists(old_part));
   EXPECT_FALSE(std::filesystem::exists(old_own));
+  EXPECT_FALSE(std::filesystem::exists(old_picture));
   EXPECT_TRUE(std::filesystem::exists(fresh_part));
+  EXPECT_TRUE(std::filesystem::exists(fresh_picture));
+  std::filesystem::remove(fresh_picture);
 
   // The next download fails at its first link, has left the other's temporary alone, and
   // leaves none of its own.

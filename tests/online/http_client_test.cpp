@@ -220,7 +220,7 @@ TEST_F(HttpClientTest, RedirectsGoToWebLinksOnly) {
 }
 
 // A reply counts only when it ended cleanly with its announced length; one that hit the
-// bound or holds a NUL says so.
+// bound (cut to it, yet given) or holds a NUL says so.
 TEST_F(HttpClientTest, FetchRefusesCutRepliesAndTellsHowTheReplyCame) {
   const std::string page = "a reply of some length that the server cuts";
   loopback_reply short_by_one = loopback_reply::Text(page);
@@ -246,6 +246,14 @@ TEST_F(HttpClientTest, FetchRefusesCutRepliesAndTellsHowTheReplyCame) {
     EXPECT_EQ(details.cut, r.cut);
     EXPECT_EQ(details.has_nul, r.has_nul);
   }
+  // A reply over the bound gives its first 9999 bytes, with details or without them.
+  fetch_details told;
+  for (fetch_details* details : {static_cast<fetch_details*>(nullptr), &told}) {
+    std::strcpy(reply, "before");
+    ASSERT_TRUE(fetch_url_text((service.BaseUrl() + "long").c_str(), reply, {}, details));
+    EXPECT_EQ(std::string(reply), std::string(kReplyBufferSize - 1, 'x'));
+  }
+  EXPECT_TRUE(told.cut);
 }
 
 // A budget bounds the whole request, whatever the server does: silent, or trickling.
@@ -365,6 +373,9 @@ TEST_F(HttpClientTest, ADownloadWritesATemporaryOfItsOwn) {
   EXPECT_NE(seen[0], others);
   EXPECT_EQ(seen[0].rfind(target + ".", 0), 0u);
   EXPECT_TRUE(is_partial_file_name(seen[0].c_str()));
+  // The data folder's sweep knows it by name, and knows the other one is no such temporary.
+  EXPECT_TRUE(is_download_temp_name(std::filesystem::path(seen[0]).filename().c_str()));
+  EXPECT_FALSE(is_download_temp_name(std::filesystem::path(others).filename().c_str()));
   std::filesystem::remove(others);
   EXPECT_FALSE(AnyTemporary());
 }
