@@ -15,7 +15,8 @@
 // into the plug-in (DeliverHostNotifications). A changed value is also reported by the next
 // process() as an output parameter change, and a restart that says the values changed reports
 // them all there, so a host with no editor open learns every change. A value the host itself
-// sent is never sent back, neither as an edit nor as an output change.
+// sent is never sent back, neither as an edit nor as an output change; a value the host hands
+// back through setParamNormalized is never stored over the one that plays.
 #include <atomic>
 #include <vector>
 

@@ -47,12 +47,12 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
   return p ? p->GetNormalized() : 0;
 }
 
-tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
-  IParam* p = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
-  if (!p) return kResultFalse;
-  mOutbox.Withdraw(static_cast<int>(id));
-  p->SetNormalized(value);  // atomic: process may be reading it
-  return kResultOk;
+// What the host shows, handed back: its own edits, which process applies when they arrive there,
+// and the values of our output changes, sometimes blocks late. Neither is stored: the value that
+// plays stays the one the state saves and getParamNormalized answers, and a newer change still to
+// report is reported.
+tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue) {
+  return id < static_cast<ParamID>(NParams()) && GetParam(static_cast<int>(id)) ? kResultOk : kResultFalse;
 }
 
 // Component and controller are one object: the controller already has the processor's values.

@@ -232,3 +232,79 @@ TEST_F(Vst3EchoingHost, TheEditorsOwnTurnsDeliverOutsideEveryLockAndNeverTheHost
   EXPECT_TRUE(velocity_preset) << "the custom velocity preset (7 of 0..7) was not delivered";
   EXPECT_NEAR(plug.controller->getParamNormalized(kGain), 0.374, 1e-12);
 }
+
+// The host automates "Velocity Preset", and each velocity preset sets "Gain" itself. The host's
+// timer hands back the gain of an earlier block late: while the plug-in applies the new velocity
+// preset (it reads a later queue of that block), after the block that reported the new gain, or
+// even after the new gain was handed back. The plug-in's newer value stands and reaches the
+// host; what the host shows, the state and the note's level agree, and further blocks with the
+// host's echoes report nothing more.
+TEST_F(Vst3EchoingHost, ALateEchoNeverUndoesAValueThePluginChangedInItsBlock) {
+  enum when_t { during_the_block, after_the_block, after_the_new_echo };
+  const char* const when_names[] = {"during its block", "after its block", "after the new gain's echo"};
+  struct row {
+    int velocity_preset;
+    double gain;  // what the velocity preset sets
+    when_t when;
+  };
+  std::vector<row> rows;
+  for (when_t when : {during_the_block, after_the_block, after_the_new_echo})
+    for (auto [preset, gain] : {std::pair{2, 0.75}, {5, 1.0}, {1, 0.6}, {6, 0.75}}) rows.push_back({preset, gain, when});
+  for (const row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "velocity preset " << r.velocity_preset << ", echo " << when_names[r.when]);
+    instance p;
+    ASSERT_TRUE(Open(p));
+    Start(p);
+    shown.clear();
+    to_hand_back.clear();
+    ReadAll(p);
+    process_buffers out(kSample32, 2, 48000);
+    Block(p, out, {{kVelocityPreset, 0.0}});  // gain 0.75
+    Echo(p);
+    Block(p, out, {{kVelocityPreset, 3 / 7.0}});  // gain 0.5, reported
+    const std::map<ParamID, double> late = to_hand_back;  // the timer read these, and is late
+    ASSERT_EQ(late.count(kGain), 1u);
+    ASSERT_NEAR(late.at(kGain), 0.5, 1e-12);
+
+    IPtr<parameter_changes> in(new parameter_changes, false);
+    in->Add(kVelocityPreset, r.velocity_preset / 7.0);
+    in->Add(kIdSustain, 0.0);
+    in->on_read = [&](int32 index) {
+      if (index != 1 || r.when != during_the_block) return;
+      // The host's user-interface thread, while the audio thread is inside the block.
+      auto echo = std::async(std::launch::async, [&] {
+        for (auto [id, v] : late) p.controller->setParamNormalized(id, v);
+      });
+      ASSERT_EQ(echo.wait_for(kPatience), std::future_status::ready) << "the echo waited for the block";
+    };
+    Block(p, out, in);
+    in->on_read = nullptr;
+    to_hand_back.erase(kVelocityPreset);  // the host's own
+    auto echo_late = [&] {
+      for (auto [id, v] : late) p.controller->setParamNormalized(id, v);
+    };
+    if (r.when == after_the_block) echo_late();
+    Echo(p);
+    if (r.when == after_the_new_echo) echo_late();
+
+    for (int b = 0; b < 3; ++b) {
+      EXPECT_TRUE(Block(p, out, {}).empty()) << "reported again after block " << b;
+      Echo(p);
+    }
+    EXPECT_NEAR(shown[kGain], r.gain, 1e-12);
+    EXPECT_NEAR(shown[kVelocityPreset], r.velocity_preset / 7.0, 1e-12);
+    ExpectAgreement(p);
+
+    // What plays is what the host shows: an instance told the shown values plays the same note.
+    const double shown_velocity_preset = shown[kVelocityPreset], shown_gain = shown[kGain];
+    instance told;
+    ASSERT_TRUE(Open(told));
+    Start(told);
+    process_buffers told_out(kSample32, 2, 48000);
+    Block(told, told_out, {{kVelocityPreset, shown_velocity_preset}});
+    Block(told, told_out, {{kGain, shown_gain}});
+    const double expected = NoteLevel(told, told_out);
+    ASSERT_GT(expected, 1e-4);
+    EXPECT_NEAR(NoteLevel(p, out), expected, expected * 1e-4);
+  }
+}
