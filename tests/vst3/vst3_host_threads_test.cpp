@@ -328,6 +328,9 @@ TEST_F(Vst3HostContract, CallbacksComeOnlyOnTheUserInterfaceThreadOutsideEveryLo
 
   std::atomic<bool> stop{false};
   std::atomic<int> blocks{0};
+  // The editor's turns run between blocks: its drawing reads controls that a block's parameter
+  // changes update, which is not what this test is about.
+  std::mutex between_blocks;
   std::thread audio([&] {
     process_buffers out(kSample32, 2, 48000);
     for (int b = 0; !stop; ++b) {
@@ -342,6 +345,7 @@ TEST_F(Vst3HostContract, CallbacksComeOnlyOnTheUserInterfaceThreadOutsideEveryLo
         default: events->NoteOff(40 + (b - 1) % 30, 3); break;
       }
       {
+        std::lock_guard<std::mutex> turns(between_blocks);
         std::lock_guard<host_process_lock> g(host_lock);
         out.Process(plug.processor, 128, events, c);
       }
@@ -356,7 +360,10 @@ TEST_F(Vst3HostContract, CallbacksComeOnlyOnTheUserInterfaceThreadOutsideEveryLo
   // processing, and turns its run loop. At least 200 rounds, and on until the audio thread has
   // run 120 blocks (a loaded machine is slow).
   for (int i = 0; (i < 200 || blocks < 120) && i < 100000; ++i) {
-    if (i % 4 == 0) editor.Turn();
+    if (i % 4 == 0) {
+      std::lock_guard<std::mutex> turns(between_blocks);
+      editor.Turn();
+    }
     const ParamID id = static_cast<ParamID>(i % 40);
     plug.controller->getParamNormalized(id);
     if (i % 3 == 0) plug.controller->setParamNormalized(1, (i % 10) / 10.0);
