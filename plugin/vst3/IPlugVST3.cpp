@@ -46,7 +46,6 @@ tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj) {
 
 tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
   try {
-    mUIThread = std::this_thread::get_id();
     tresult result = EditController::initialize(context);
     if (context) {
       FUnknownPtr<IHostApplication> app(context);
@@ -67,8 +66,8 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
     }
     RestorePreset(0);
     // The values are preset 0's now, not the table defaults the parameter list announced: the
-    // host re-reads them once it has given us a handler.
-    mOutbox.PostRestart(kParamValuesChanged);
+    // host re-reads them at the editor's first turn, and the first block reports them.
+    RequestRestart(kParamValuesChanged);
     return result;
   } catch (...) {
     return kInternalError;
@@ -108,9 +107,9 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler) {
 }
 
 bool IPlugVST3::MayCallHost() const {
-  // The thread test comes first: mDelivering belongs to the user-interface thread.
-  return !OnAudioThread() && mUIThread.load() == std::this_thread::get_id() && !mDelivering &&
-         !mMutex.HeldByCurrentThread() && !host_locked_call::Active();
+  // The turn test comes first: mDelivering belongs to the thread of the editor's turns.
+  return plugin_ui_turn::Active() && !OnAudioThread() && !mDelivering && !mMutex.HeldByCurrentThread() &&
+         !host_locked_call::Active();
 }
 
 void IPlugVST3::DeliverHostNotifications() {
@@ -133,13 +132,11 @@ void IPlugVST3::DeliverHostNotifications() {
   mDelivering = false;
 }
 
-void IPlugVST3::OnUIThreadTick() {
-  mUIThread = std::this_thread::get_id();
-  DeliverHostNotifications();
-}
+void IPlugVST3::OnUIThreadTick() { DeliverHostNotifications(); }
 
 void IPlugVST3::RequestRestart(int32 flags) {
   if (mHasHandler) mRestartRequested = true;
+  if (flags & kParamValuesChanged) mOutbox.PostAllOutputs();
   mOutbox.PostRestart(flags);
   DeliverHostNotifications();
 }

@@ -8,14 +8,16 @@
 // programs, MIDI mapping, state).
 //
 // Threads. The host calls the controller and component faces from its user-interface thread,
-// often under its own locks, and process() from its audio thread. Restart requests and edit
-// notifications are posted to mOutbox from any thread; they reach the host only on the
-// user-interface thread, holding no plug-in lock and never from inside setActive,
-// setupProcessing, getState or setState (DeliverHostNotifications). A changed value is also
-// reported by the next process() as an output parameter change. A value the host itself sent
-// is never sent back, neither as an edit nor as an output change.
+// often under its own locks (some hand back output values from inside their process call), and
+// process() from its audio thread. Restart requests and edit notifications are posted to mOutbox
+// from any thread; they reach the host only in the editor view's own run-loop turns (its timer
+// and its window events), holding no plug-in lock, and never from inside a call the host makes
+// into the plug-in (DeliverHostNotifications). A changed value is also reported by the next
+// process() as an output parameter change, and a restart that says the values changed reports
+// them all there, so a host with no editor open learns every change. A value the host itself
+// sent is never sent back, neither as an edit nor as an output change; a value the host hands
+// back through setParamNormalized is never stored over the one that plays.
 #include <atomic>
-#include <thread>
 #include <vector>
 
 #include "IPlugBase.h"
@@ -157,7 +159,8 @@ class IPlugVST3 : public IPlugBase,
   // Views register and leave (UI thread).
   void AddView(IPlugVST3View* view);
   void RemoveView(IPlugVST3View* view);
-  // The host's run-loop timer: this is the user-interface thread; deliver what was posted.
+  // The editor view's run-loop timer or window events (inside a plugin_ui_turn): deliver what
+  // was posted.
   void OnUIThreadTick();
   // Hands the host what was posted, when this thread may call the host now; else nothing.
   void DeliverHostNotifications();
@@ -205,8 +208,7 @@ class IPlugVST3 : public IPlugBase,
 
   host_outbox mOutbox;
   std::atomic<bool> mHasHandler{false};
-  std::atomic<std::thread::id> mUIThread{};  // the thread of initialize and of the run-loop timer
-  bool mDelivering = false;                  // UI thread: a host call-back must not deliver again
+  bool mDelivering = false;  // UI thread: a host call-back must not deliver again
 };
 
 // Channel count to VST3 speaker arrangement.

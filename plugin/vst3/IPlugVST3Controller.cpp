@@ -1,6 +1,6 @@
 // The controller side of the VST3 API class: parameters, units and programs, MIDI mapping and
-// the saved state. Every entry that hosts call from their user-interface thread outside their
-// own locks first hands the host what the audio thread posted.
+// the saved state. None of these calls back into the host: hosts make them under their own
+// locks, some from inside their process call.
 #include <algorithm>
 
 #include "IPlugVST3.h"
@@ -14,12 +14,10 @@ using vst3_text::to_string128;
 // ---- parameters ----
 
 int32 PLUGIN_API IPlugVST3::getParameterCount() {
-  DeliverHostNotifications();
   return parameters.getParameterCount();
 }
 
 tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 index, ParameterInfo& info) {
-  DeliverHostNotifications();
   // The SDK's container throws for an index past its end; a host gets an answer instead.
   if (index < 0 || index >= parameters.getParameterCount()) return kInvalidArgument;
   Parameter* p = parameters.getParameterByIndex(index);
@@ -29,10 +27,6 @@ tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 index, ParameterInfo& info)
 }
 
 tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue value, String128 string) {
-  // Hosts ask for texts whenever they show values: what changed meanwhile (a velocity preset
-  // that a gain change made custom on the audio thread) reaches them then, not at the editor's
-  // next tick.
-  DeliverHostNotifications();
   IParam* p = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
   if (!p || !string) return kResultFalse;
   vst3_display_text(*p, value, string);
@@ -45,7 +39,6 @@ ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(ParamID id, ParamValue p
 }
 
 ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
-  DeliverHostNotifications();
   if (id == kPresetId) return NPresets() > 1 ? static_cast<double>(GetCurrentPresetIdx()) / (NPresets() - 1) : 0;
   if (id == kSustainId) return mSustainValue;
   if (id == kPitchBendId) return mPitchBendValue;
@@ -54,13 +47,12 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
   return p ? p->GetNormalized() : 0;
 }
 
-tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
-  DeliverHostNotifications();
-  IParam* p = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
-  if (!p) return kResultFalse;
-  mOutbox.Withdraw(static_cast<int>(id));
-  p->SetNormalized(value);  // atomic: process may be reading it
-  return kResultOk;
+// What the host shows, handed back: its own edits, which process applies when they arrive there,
+// and the values of our output changes, sometimes blocks late. Neither is stored: the value that
+// plays stays the one the state saves and getParamNormalized answers, and a newer change still to
+// report is reported.
+tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue) {
+  return id < static_cast<ParamID>(NParams()) && GetParam(static_cast<int>(id)) ? kResultOk : kResultFalse;
 }
 
 // Component and controller are one object: the controller already has the processor's values.
@@ -82,7 +74,6 @@ tresult PLUGIN_API IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info) {
 int32 PLUGIN_API IPlugVST3::getProgramListCount() { return NPresets() > 0 ? 1 : 0; }
 
 tresult PLUGIN_API IPlugVST3::getProgramListInfo(int32 listIndex, ProgramListInfo& info) {
-  DeliverHostNotifications();
   if (listIndex != 0 || NPresets() == 0) return kResultFalse;
   info.id = kPresetId;
   to_string128("Factory Presets", info.name);
@@ -107,7 +98,6 @@ tresult PLUGIN_API IPlugVST3::setUnitProgramData(int32, int32, IBStream*) { retu
 // ---- MIDI mapping ----
 
 tresult PLUGIN_API IPlugVST3::getMidiControllerAssignment(int32 busIndex, int16, CtrlNumber number, ParamID& id) {
-  DeliverHostNotifications();
   if (IsMidiLearnActive()) {
     if (number < 2 || number > 119) return kResultFalse;
     id = static_cast<ParamID>(GetMidiLearnParamBase() + number - 2);

@@ -73,12 +73,16 @@ tresult PLUGIN_API IPlugVST3View::onSize(ViewRect* newSize) {
 }
 
 void PLUGIN_API IPlugVST3View::onFDIsSet(Linux::FileDescriptor) {
+  // The user's clicks and keys: what they changed reaches the host at the end of this turn.
+  plugin_ui_turn turn;
   if (mWindow) mWindow->ProcessEvents();
+  if (mPlug) mPlug->OnUIThreadTick();
 }
 
 void PLUGIN_API IPlugVST3View::onTimer() {
   // The user-interface thread's tick: hand the host what the audio thread posted, then redraw
   // the dirty controls.
+  plugin_ui_turn turn;
   if (mPlug) mPlug->OnUIThreadTick();
   if (mWindow) mWindow->Paint();
 }

@@ -2,8 +2,9 @@
 // Host notifications the plug-in posts for the host: restart flags, and the parameters whose new
 // values the host has not been told yet. Posting is lock-free and allocates nothing, so the
 // audio thread and code under the plug-in lock post here. Each changed parameter goes two ways:
-// the user-interface thread delivers it as an edit (hosts that read the controller), and the
-// next process call reports it as an output parameter change (hosts that cache values).
+// the editor's user-interface turns deliver it as an edit (hosts that read the controller), and
+// the next process call reports it as an output parameter change (hosts that cache values, and
+// every host while no editor is open).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@ class param_flags {
   explicit param_flags(int n_params);
 
   void Set(int idx) { Change(idx, true); }
+  void SetAll();
   void Clear(int idx) { Change(idx, false); }
   bool Any() const;
   // Calls f(idx) for every flag set since the last call, lowest index first, and clears them.
@@ -42,7 +44,10 @@ class host_outbox {
     edits.Set(idx);
     outputs.Set(idx);
   }
-  // The host has just set this value itself: nothing pending for it goes back.
+  // Every value may have changed (a preset, a restored state): the next output changes carry
+  // them all, so a host that gets no restart outside an editor still learns them.
+  void PostAllOutputs() { outputs.SetAll(); }
+  // The host has just sent this value in process: nothing pending for it goes back.
   void Withdraw(int idx) {
     edits.Clear(idx);
     outputs.Clear(idx);
@@ -72,6 +77,21 @@ class host_locked_call {
   ~host_locked_call() { --depth; }
   host_locked_call(const host_locked_call&) = delete;
   host_locked_call& operator=(const host_locked_call&) = delete;
+  static bool Active() { return depth > 0; }
+
+ private:
+  static thread_local int depth;
+};
+
+// Marks the plug-in's own user-interface work on this thread: a timer or an event of the editor
+// view from the host's run loop. Only inside one may the plug-in call the host's component
+// handler; every call the host makes into the plug-in may come under the host's own locks.
+class plugin_ui_turn {
+ public:
+  plugin_ui_turn() { ++depth; }
+  ~plugin_ui_turn() { --depth; }
+  plugin_ui_turn(const plugin_ui_turn&) = delete;
+  plugin_ui_turn& operator=(const plugin_ui_turn&) = delete;
   static bool Active() { return depth > 0; }
 
  private:

@@ -3,6 +3,7 @@
 // parameter ids, and a fixture with one initialised instance, a host context and a handler.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,13 @@ IPluginFactory* factory();
 void remove_environment_folder();
 
 inline std::string utf8(const char16* s) { return to_utf8(s); }
+
+// The plain value of product parameter idx in a saved state (a double per parameter).
+inline double plain_in_state(const std::vector<char>& state, int idx) {
+  double v = 0;
+  if (idx >= 0 && static_cast<size_t>(8 * idx + 8) <= state.size()) std::memcpy(&v, state.data() + 8 * idx, sizeof v);
+  return v;
+}
 
 // The state travels through the edit-controller face of the single object.
 inline std::vector<char> state_of(IEditController* controller, tresult* result = nullptr) {

@@ -152,6 +152,64 @@ tresult host_application::queryInterface(const TUID iid, void** obj) {
   return answer<host_application, IHostApplication>(this, iid, obj);
 }
 
+// ---- host process lock ----
+
+void host_process_lock::lock() {
+  std::unique_lock<std::mutex> g(m);
+  cv.wait(g, [&] { return !held || broken; });
+  if (!held) {
+    held = true;
+    depth = 1;
+    owner = std::this_thread::get_id();
+  } else if (HeldByCurrentThread()) {
+    ++depth;  // broken: the owner passes again
+  }
+}
+
+void host_process_lock::unlock() {
+  std::lock_guard<std::mutex> g(m);
+  if (!held || !HeldByCurrentThread()) return;  // a caller a broken lock let through
+  if (--depth > 0) return;
+  held = false;
+  owner = std::thread::id();
+  cv.notify_all();
+}
+
+void host_process_lock::Break() {
+  std::lock_guard<std::mutex> g(m);
+  broken = true;
+  cv.notify_all();
+}
+
+watchdog::watchdog(host_process_lock& l, std::chrono::seconds p) : lock(l), patience(p) {
+  thread = std::thread([this] {
+    std::unique_lock<std::mutex> g(m);
+    while (!stop) {
+      const long seen = steps;
+      if (!cv.wait_for(g, patience, [&] { return stop || steps != seen; })) {
+        fired = true;
+        lock.Break();
+        return;
+      }
+    }
+  });
+}
+
+watchdog::~watchdog() {
+  {
+    std::lock_guard<std::mutex> g(m);
+    stop = true;
+  }
+  cv.notify_all();
+  thread.join();
+}
+
+void watchdog::Progress() {
+  std::lock_guard<std::mutex> g(m);
+  ++steps;
+  cv.notify_all();
+}
+
 // ---- component handler ----
 
 void component_handler::Record(callback_record r) {
@@ -178,26 +236,33 @@ void component_handler::ClearLog() {
   restarts.clear();
 }
 
+void component_handler::TakeLock(bool restart) {
+  // A strict host applies a restart under its process lock. Taken by this very thread already,
+  // a real host would hang here: a strict handler waits, as such a host does; otherwise the
+  // record says so and the test goes on.
+  if (!host_lock || !(strict || (restart && !host_lock->HeldByCurrentThread()))) return;
+  host_lock->lock();
+  host_lock->unlock();
+}
+
 tresult component_handler::beginEdit(ParamID id) {
   Record({callback_record::begin, id, 0, 0, {}, false, false});
+  TakeLock(false);
   return kResultOk;
 }
 tresult component_handler::performEdit(ParamID id, ParamValue value) {
   Record({callback_record::perform, id, value, 0, {}, false, false});
+  TakeLock(false);
   return kResultOk;
 }
 tresult component_handler::endEdit(ParamID id) {
   Record({callback_record::end, id, 0, 0, {}, false, false});
+  TakeLock(false);
   return kResultOk;
 }
 tresult component_handler::restartComponent(int32 flags) {
   Record({callback_record::restart, 0, 0, flags, {}, false, false});
-  // A strict host applies a restart under its process lock. Taken by this very thread already,
-  // a real host would hang here; the record says so and the test goes on.
-  if (host_lock && !host_lock->HeldByCurrentThread()) {
-    host_lock->lock();
-    host_lock->unlock();
-  }
+  TakeLock(true);
   return kResultOk;
 }
 tresult component_handler::queryInterface(const TUID iid, void** obj) {
@@ -278,6 +343,7 @@ tresult param_value_queue::queryInterface(const TUID iid, void** obj) {
 parameter_changes::~parameter_changes() { Clear(); }
 
 IParamValueQueue* parameter_changes::getParameterData(int32 index) {
+  if (on_read) on_read(index);
   if (index < 0 || index >= getParameterCount()) return nullptr;
   return queues_[static_cast<size_t>(index)];
 }
@@ -306,6 +372,16 @@ void parameter_changes::Add(ParamID id, double value, int32 offset) {
 void parameter_changes::Clear() {
   for (auto* q : queues_) q->release();
   queues_.clear();
+}
+
+std::vector<std::pair<ParamID, double>> parameter_changes::LastValues() const {
+  std::vector<std::pair<ParamID, double>> values;
+  for (auto* q : queues_) {
+    int32 offset = 0;
+    ParamValue v = 0;
+    if (q->getPoint(q->getPointCount() - 1, offset, v) == kResultOk) values.emplace_back(q->getParameterId(), v);
+  }
+  return values;
 }
 
 // ---- events ----

@@ -3,6 +3,8 @@
 // plug-in talks to (application, component handler, streams, parameter changes, events,
 // process buffers, plug frame with a Linux run loop). Everything records what it was told.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -99,23 +101,44 @@ struct edit_call {
 };
 
 // The lock a strict host holds around setActive, setupProcessing, process, getState and setState,
-// as JUCE-based hosts do. It is not re-entrant: the host's restartComponent takes it again, so a
-// restart from inside one of those calls would hang a real host. Here it is recorded instead.
+// as JUCE-based hosts do. It is not re-entrant: a thread that takes it again waits for good, as
+// such a host's spin lock does, until a watchdog breaks the lock. A broken lock lets every
+// caller through, so a test that would hang goes on and fails.
 class host_process_lock {
  public:
-  void lock() {
-    m.lock();
-    owner = std::this_thread::get_id();
-  }
-  void unlock() {
-    owner = std::thread::id();
-    m.unlock();
-  }
+  void lock();
+  void unlock();
   bool HeldByCurrentThread() const { return owner.load() == std::this_thread::get_id(); }
+  void Break();
 
  private:
   std::mutex m;
+  std::condition_variable cv;
+  bool held = false, broken = false;
+  int depth = 0;  // the owner's entries, once broken
   std::atomic<std::thread::id> owner{};
+};
+
+// Fails a test that stops making progress instead of letting it hang: when Progress() has not
+// been called for `patience`, it breaks the lock and Fired() turns true.
+class watchdog {
+ public:
+  watchdog(host_process_lock& lock, std::chrono::seconds patience);
+  ~watchdog();
+  watchdog(const watchdog&) = delete;
+  watchdog& operator=(const watchdog&) = delete;
+  void Progress();
+  bool Fired() const { return fired; }
+
+ private:
+  host_process_lock& lock;
+  std::chrono::seconds patience;
+  std::mutex m;
+  std::condition_variable cv;
+  long steps = 0;
+  bool stop = false;
+  std::atomic<bool> fired{false};
+  std::thread thread;
 };
 
 // One call from the plug-in to the host, with where it came from.
@@ -143,9 +166,13 @@ class component_handler final : public Steinberg::Vst::IComponentHandler {
   void ClearLog();
 
   // What the handler records with each call. host_lock: the strict host's lock; a restart takes
-  // it as such a host does. plugin_lock_probe: asks from another thread whether the plug-in
-  // lock can be had (true: it can); it is given a second and then counted as held.
+  // it as such a host does (skipped, and recorded, when this thread holds it already).
+  // strict: every call takes host_lock, held or not, as a host whose handler waits for its
+  // process lock does; a call from inside the host's locked call then waits until a watchdog
+  // breaks the lock. plugin_lock_probe: asks from another thread whether the plug-in lock can
+  // be had (true: it can); it is given a second and then counted as held.
   host_process_lock* host_lock = nullptr;
+  bool strict = false;
   std::function<bool()> plugin_lock_probe;
 
   std::vector<edit_call> edits;
@@ -153,6 +180,7 @@ class component_handler final : public Steinberg::Vst::IComponentHandler {
 
  private:
   void Record(callback_record r);
+  void TakeLock(bool restart);
   mutable std::mutex log_mutex;
   std::vector<callback_record> log;
 };
@@ -205,6 +233,12 @@ class parameter_changes final : public Steinberg::Vst::IParameterChanges {
   // One point for id at offset (a queue per id, points in offset order as the host must).
   void Add(Steinberg::Vst::ParamID id, double value, int32 offset = 0);
   void Clear();
+  // The last point of each queue, in queue order.
+  std::vector<std::pair<Steinberg::Vst::ParamID, double>> LastValues() const;
+
+  // Called with the index of every queue the plug-in reads, before it gets the queue: lets a
+  // test run the host's other thread at a chosen point of a block.
+  std::function<void(int32 index)> on_read;
 
  private:
   std::vector<param_value_queue*> queues_;

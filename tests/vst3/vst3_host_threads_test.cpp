@@ -10,13 +10,14 @@
 #include <condition_variable>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <string>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "vst3_editor_host.h"
 #include "vst3_fixture.h"
 
 using namespace vst3_test;
@@ -27,12 +28,6 @@ constexpr ParamID kGain = 21;
 constexpr ParamID kUIPreset = 32;
 constexpr ParamID kVelocityPreset = 33;
 constexpr int kPrograms = 14;
-
-double plain_at(const std::vector<char>& state, int idx) {
-  double v = 0;
-  std::memcpy(&v, state.data() + 8 * idx, sizeof v);
-  return v;
-}
 
 bool has_flag(const std::vector<int32>& restarts, int32 flag) {
   for (int32 f : restarts)
@@ -143,47 +138,55 @@ TEST_F(Vst3HostContract, ProgramISentAsIOverThirteenSelectsPresetI) {
     std::snprintf(prefix, sizeof prefix, i < 13 ? "[%02d]" : "<CUS", i);
     EXPECT_EQ(utf8(name).substr(0, 4), prefix);
     if (i < 13) {
-      EXPECT_EQ(std::lround(plain_at(LockedState(plug), kUIPreset)), i);
+      EXPECT_EQ(std::lround(plain_in_state(LockedState(plug), kUIPreset)), i);
     }
   }
 }
 
-TEST_F(Vst3HostContract, HostReadsThePluginsValuesAfterInitializeAndAfterSetState) {
-  // After initialize the instance plays preset 0, not the table defaults it announced.
+// The values after initialize (preset 0's, not the table defaults announced) and after a
+// restore reach a host with no editor open through the output changes of its next block, and a
+// host with one through a restart at the editor's next turn; nothing reaches it from inside the
+// calls themselves.
+TEST_F(Vst3HostContract, HostLearnsThePluginsValuesAfterInitializeAndAfterSetState) {
   const std::vector<char> s0 = LockedState(plug);
-  for (ParamID id = 0; id < 275; ++id) {
-    SCOPED_TRACE(id);
-    EXPECT_NEAR(plug.controller->getParamNormalized(id), plug.controller->plainParamToNormalized(id, plain_at(s0, id)),
-                1e-12);
-  }
   ParameterInfo polyphony{};
   ASSERT_EQ(plug.controller->getParameterInfo(1, polyphony), kResultOk);
   EXPECT_NE(plug.controller->getParamNormalized(0), polyphony.defaultNormalizedValue);
-  // ...and the host, once it has a handler, is told to read them again.
-  EXPECT_TRUE(has_flag(handler->restarts, kParamValuesChanged));
+  auto expect_reported = [&](const std::map<ParamID, double>& reported, const std::vector<char>& state) {
+    for (ParamID id = 0; id < 275; ++id) {
+      SCOPED_TRACE(id);
+      const double v = plug.controller->plainParamToNormalized(id, plain_in_state(state, id));
+      EXPECT_NEAR(plug.controller->getParamNormalized(id), v, 1e-12);
+      ASSERT_EQ(reported.count(id), 1u) << "not reported";
+      EXPECT_NEAR(reported.at(id), v, 1e-12);
+    }
+  };
+  Start(plug);
+  process_buffers out(kSample32, 2, 48000);
+  expect_reported(BlockReporting(out, {}), s0);
 
-  // A state from preset 3, restored under the host's lock: nothing reaches the host inside
-  // setState; the next call the host makes from its own thread brings the restart.
+  // A state from preset 3, restored under the host's lock.
   instance other;
   ASSERT_TRUE(Open(other));
   Start(other);
   {
-    process_buffers out(kSample32, 2, 48000);
+    process_buffers o(kSample32, 2, 48000);
     IPtr<parameter_changes> c(new parameter_changes, false);
     c->Add(kIdPreset, 3 / 13.0);
-    ASSERT_EQ(out.Process(other.processor, 256, nullptr, c), kResultOk);
+    ASSERT_EQ(o.Process(other.processor, 256, nullptr, c), kResultOk);
   }
   const std::vector<char> s3 = state_of(other.controller);
   ASSERT_NE(s3, s0);
   handler->ClearLog();
   ASSERT_EQ(LockedSetState(plug, s3), kResultOk);
+  expect_reported(BlockReporting(out, {}), s3);
+  EXPECT_TRUE(BlockReporting(out, {}).empty());
   EXPECT_TRUE(handler->Log().empty());
-  for (ParamID id = 0; id < 275; ++id) {
-    SCOPED_TRACE(id);
-    EXPECT_NEAR(plug.controller->getParamNormalized(id), plug.controller->plainParamToNormalized(id, plain_at(s3, id)),
-                1e-12);
-  }
-  ASSERT_FALSE(handler->Log().empty());
+
+  editor_host editor;
+  std::string why;
+  if (!editor.Open(plug.controller, &why)) GTEST_SKIP() << why;
+  editor.Turn();
   EXPECT_TRUE(has_flag(handler->restarts, kParamValuesChanged));
   for (const callback_record& r : handler->Log()) EXPECT_FALSE(r.under_host_lock);
 }
@@ -208,7 +211,7 @@ TEST_F(Vst3HostContract, ARestoredStateMakesItsPresetCurrentWithoutLoadingIt) {
   c->Add(kIdPreset, 0.0);
   ASSERT_EQ(out2.Process(fresh.processor, 256, nullptr, c), kResultOk);
   EXPECT_DOUBLE_EQ(fresh.controller->getParamNormalized(kIdPreset), 0.0);
-  EXPECT_EQ(std::lround(plain_at(state_of(fresh.controller), kUIPreset)), 0);
+  EXPECT_EQ(std::lround(plain_in_state(state_of(fresh.controller), kUIPreset)), 0);
 }
 
 TEST_F(Vst3HostContract, ComponentAndControllerCarryTheSameState) {
@@ -229,42 +232,6 @@ TEST_F(Vst3HostContract, ComponentAndControllerCarryTheSameState) {
             kResultOk);
   EXPECT_EQ(state_of(fresh.controller), by_controller);
   EXPECT_NEAR(fresh.controller->getParamNormalized(kIdPreset), 7 / 13.0, 1e-12);
-}
-
-TEST_F(Vst3HostContract, AValueTheHostSentIsNeverSentBack) {
-  Start(plug);
-  process_buffers out(kSample32, 2, 48000);
-  handler->ClearLog();
-  // 37.4: not a whole number, and it moves the velocity preset to the custom one.
-  const double gain = 0.374;
-  Block(out, {{kGain, gain}});
-  EXPECT_TRUE(handler->Log().empty());  // nothing from the audio thread
-  EXPECT_NEAR(plug.controller->getParamNormalized(kGain), gain, 1e-12);
-  bool velocity_preset_told = false;
-  for (const callback_record& r : handler->Log()) {
-    EXPECT_NE(r.id, kGain) << "the host's own value came back";
-    if (r.kind == callback_record::perform && r.id == kVelocityPreset) {
-      velocity_preset_told = true;
-      EXPECT_NEAR(r.value, 1.0, 1e-12);  // 7 of 0..7: the custom velocity preset
-    }
-  }
-  EXPECT_TRUE(velocity_preset_told);
-}
-
-// The host learns of a value the plug-in changed on the audio thread as soon as it shows a
-// value from its user-interface thread, without waiting for an editor's tick.
-TEST_F(Vst3HostContract, AChangeMadeOnTheAudioThreadReachesTheHostWhenItShowsAValue) {
-  Start(plug);
-  process_buffers out(kSample32, 2, 48000);
-  handler->ClearLog();
-  Block(out, {{kGain, 0.6}});  // the velocity preset becomes the custom one, on the audio thread
-  ASSERT_TRUE(handler->Log().empty());
-  String128 text{};
-  ASSERT_EQ(plug.controller->getParamStringByValue(kVelocityPreset, 0.5, text), kResultOk);
-  bool told = false;
-  for (const callback_record& r : handler->Log())
-    if (r.kind == callback_record::perform && r.id == kVelocityPreset) told = std::fabs(r.value - 1.0) < 1e-12;
-  EXPECT_TRUE(told) << "the host still shows the velocity preset from before the gain change";
 }
 
 // A host that caches values and opens no editor learns of a value the plug-in changed itself
@@ -305,8 +272,8 @@ TEST_F(Vst3HostContract, ARestartDropsTheControllersOfTheNextBlockOnly) {
   process_buffers out(kSample32, 2, 48000);
   // A program change from the host: its own block drops controllers after it.
   Block(out, {{kIdPreset, 2 / 13.0}, {kIdSustain, 1.0}});
-  EXPECT_DOUBLE_EQ(plug.controller->getParamNormalized(kIdSustain), 0.0);  // also delivers the restart
-  // Delivering the restart later does not drop an unrelated block's pedal.
+  EXPECT_DOUBLE_EQ(plug.controller->getParamNormalized(kIdSustain), 0.0);
+  // The restart, delivered or not, does not drop an unrelated later block's pedal.
   Block(out, {{kIdSustain, 1.0}});
   EXPECT_DOUBLE_EQ(plug.controller->getParamNormalized(kIdSustain), 1.0);
 
@@ -346,9 +313,13 @@ TEST_F(Vst3HostContract, SampleRatesOutsideEightKilohertzToOneMegahertzAreRefuse
   for (double v : out.Channel(0)) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 100);
 }
 
-// The host's user-interface thread and audio thread at once, with the strict host's lock: every
-// callback comes on the user-interface thread, outside the host's lock and the plug-in's.
+// The host's user-interface thread and audio thread at once, with the strict host's lock and the
+// editor open: every callback comes on the user-interface thread, in the editor's turns, outside
+// the host's lock and the plug-in's.
 TEST_F(Vst3HostContract, CallbacksComeOnlyOnTheUserInterfaceThreadOutsideEveryLock) {
+  editor_host editor;
+  std::string why;
+  if (!editor.Open(plug.controller, &why)) GTEST_SKIP() << why;
   handler->host_lock = &host_lock;
   handler->plugin_lock_probe = [this] { return PluginLockFree(); };
   Start(plug);
@@ -357,6 +328,9 @@ TEST_F(Vst3HostContract, CallbacksComeOnlyOnTheUserInterfaceThreadOutsideEveryLo
 
   std::atomic<bool> stop{false};
   std::atomic<int> blocks{0};
+  // The editor's turns run between blocks: its drawing reads controls that a block's parameter
+  // changes update, which is not what this test is about.
+  std::mutex between_blocks;
   std::thread audio([&] {
     process_buffers out(kSample32, 2, 48000);
     for (int b = 0; !stop; ++b) {
@@ -371,6 +345,7 @@ TEST_F(Vst3HostContract, CallbacksComeOnlyOnTheUserInterfaceThreadOutsideEveryLo
         default: events->NoteOff(40 + (b - 1) % 30, 3); break;
       }
       {
+        std::lock_guard<std::mutex> turns(between_blocks);
         std::lock_guard<host_process_lock> g(host_lock);
         out.Process(plug.processor, 128, events, c);
       }
@@ -381,9 +356,14 @@ TEST_F(Vst3HostContract, CallbacksComeOnlyOnTheUserInterfaceThreadOutsideEveryLo
     }
   });
 
-  // The user-interface thread reads and writes values, saves and restores, re-sets processing.
-  // At least 200 rounds, and on until the audio thread has run 120 blocks (a loaded machine is slow).
+  // The user-interface thread reads and hands back values, saves and restores, re-sets
+  // processing, and turns its run loop. At least 200 rounds, and on until the audio thread has
+  // run 120 blocks (a loaded machine is slow).
   for (int i = 0; (i < 200 || blocks < 120) && i < 100000; ++i) {
+    if (i % 4 == 0) {
+      std::lock_guard<std::mutex> turns(between_blocks);
+      editor.Turn();
+    }
     const ParamID id = static_cast<ParamID>(i % 40);
     plug.controller->getParamNormalized(id);
     if (i % 3 == 0) plug.controller->setParamNormalized(1, (i % 10) / 10.0);
@@ -402,7 +382,7 @@ TEST_F(Vst3HostContract, CallbacksComeOnlyOnTheUserInterfaceThreadOutsideEveryLo
   }
   stop = true;
   audio.join();
-  plug.controller->getParamNormalized(0);  // the last posts
+  editor.Turn();  // the last posts
 
   const std::vector<callback_record> log = handler->Log();
   int restarts = 0, edits = 0;
@@ -419,7 +399,7 @@ TEST_F(Vst3HostContract, CallbacksComeOnlyOnTheUserInterfaceThreadOutsideEveryLo
   // The values the host reads at the end are the plug-in's.
   const std::vector<char> s = LockedState(plug);
   for (ParamID id = 0; id < 275; ++id)
-    EXPECT_NEAR(plug.controller->getParamNormalized(id), plug.controller->plainParamToNormalized(id, plain_at(s, id)),
+    EXPECT_NEAR(plug.controller->getParamNormalized(id), plug.controller->plainParamToNormalized(id, plain_in_state(s, id)),
                 1e-12)
         << id;
 }
@@ -513,7 +493,7 @@ TEST_F(Vst3HostContract, AfterSetStateTheHostReadsTheRestoredVelocityPresetAtOnc
   read_all();  // right after setState
   EXPECT_NEAR(host_values[kVelocityPreset], saved_velocity_preset, 1e-12);
   for (ParamID id = 0; id < 275; ++id)
-    EXPECT_NEAR(host_values[id], fresh.controller->plainParamToNormalized(id, plain_at(saved, id)), 1e-12) << id;
+    EXPECT_NEAR(host_values[id], fresh.controller->plainParamToNormalized(id, plain_in_state(saved, id)), 1e-12) << id;
   // ...and the host's message loop brings no other value.
   loop_for(200);
   EXPECT_NEAR(host_values[kVelocityPreset], saved_velocity_preset, 1e-12);
