@@ -191,6 +191,53 @@ TEST_F(AppJackDevices, AJackMidiInputComesBackWithTheAudioWhenOkFindsANewServer)
   EXPECT_EQ(midi_input_object, nullptr);
 }
 
+TEST_F(AppJackDevices, CancelAfterADriverChangePlaysOnJackAsBeforeAndOkStillFindsTheServer) {
+  // The other driver finds no sound server of its own.
+  setenv("PULSE_SERVER", "unix:/nonexistent/varnix-no-pulse", 1);
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  SetSettingText(settings.midi_indev, jack_test_client::kMidiPort);
+  ASSERT_TRUE(CreateAudioDriver());
+  ListMidiPorts();
+  ASSERT_TRUE(OpenMidiInput(settings.midi_indev));
+  ASSERT_TRUE(PressOk());
+  ASSERT_NO_FATAL_FAILURE(ExpectSound());
+  const AppSettings before = settings;
+
+  shell_backend backend;
+  AppSettings restore;
+  preferences_dialog dialog(backend, settings, restore);
+  testing::internal::CaptureStderr();
+  PreferencesDialogProc(dialog, preferences_message::create, 0);
+  dialog.lists.List(preferences_ids::kDriverList).Select(0);
+  PreferencesDialogProc(dialog, preferences_message::selection_change, preferences_ids::kDriverList);
+  EXPECT_FALSE(AudioStreamRunning());
+  PreferencesDialogProc(dialog, preferences_message::command, preferences_ids::kCancel);
+  std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("PULSE_SERVER");
+  EXPECT_EQ(dialog.result, 2);
+  EXPECT_TRUE(AudioSettingsEqual(before, settings) && MidiSettingsEqual(before, settings));
+  // The JACK stream again, into the same client, with the keyboard still connected.
+  ASSERT_TRUE(AudioStreamRunning()) << err;
+  ASSERT_NE(audio_object, nullptr);
+  EXPECT_EQ(audio_object->getCurrentApi(), RtAudio::UNIX_JACK);
+  const int64_t cancelled_at = tester->Recorded();
+  ASSERT_TRUE(tester->WaitForFrames(cancelled_at + 100 * kPeriod, 20000)) << server->Log();
+  const std::vector<float> left = tester->Left();
+  float peak = 0;
+  for (size_t i = static_cast<size_t>(cancelled_at); i < left.size(); ++i) peak = std::max(peak, std::fabs(left[i]));
+  EXPECT_GT(peak, 0.2f);
+  EXPECT_EQ(err.find("no JACK server"), std::string::npos) << err;
+
+  // A later OK plays on the running server without a word of a missing one.
+  testing::internal::CaptureStderr();
+  PreferencesOk();
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(AudioStreamRunning()) << err;
+  EXPECT_EQ(err.find("no JACK server"), std::string::npos) << err;
+  EXPECT_EQ(err.find("no audio stream"), std::string::npos) << err;
+  EXPECT_TRUE(tester->WaitForMidiConnection(10000));
+}
+
 TEST_F(AppJackDevices, ASavedMidiInputMissingAtStartStaysTheSavedChoice) {
   // No server yet: the port is not there, and the record keeps it for when it is.
   SetSettingText(settings.midi_indev, "varnix-tester:midi_out");
