@@ -170,14 +170,18 @@ TEST_F(AppJackDevices, AJackMidiInputComesBackWithTheAudioWhenOkFindsANewServer)
     EXPECT_GT(MidiHandedOver(), before);
     // The output list does not offer the program's own input.
     ListMidiPorts();
-    EXPECT_EQ(FindMidiOutputPort("RtMidi Input Client:RtMidi Input"), -1);
+    EXPECT_EQ(FindMidiOutputPort(("RtMidi Input Client " + std::to_string(getpid()) + ":RtMidi Input").c_str()), -1);
 
     server.reset();  // the objects made on it go with it
     ASSERT_TRUE(WatchUntilStopped());
     tester.reset();
     ASSERT_NO_FATAL_FAILURE(StartServer());
+    // Another RtMidi program takes the library's own names on the new server before OK.
+    jack_midi_client other(server_name, "RtMidi Input Client", "RtMidi Input");
+    ASSERT_TRUE(other.Ok());
     PreferencesOk();
     EXPECT_TRUE(AudioStreamRunning()) << server->Log();
+    EXPECT_TRUE(tester->WaitForMidiConnection(10000));
     // The dialog showed the port, and OK brought it back: the record still names it.
     EXPECT_STREQ(settings.midi_indev, jack_test_client::kMidiPort);
   }
