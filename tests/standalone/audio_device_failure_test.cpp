@@ -12,11 +12,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "audio_devices.h"
+#include "jack_clients.h"
 #include "jack_harness.h"
 #include "midi_ports.h"
 #include "preferences_logic.h"
@@ -240,6 +242,94 @@ TEST_F(AppJackDevices, CancelAfterADriverChangePlaysOnJackAsBeforeAndOkStillFind
   EXPECT_EQ(err.find("no JACK server"), std::string::npos) << err;
   EXPECT_EQ(err.find("no audio stream"), std::string::npos) << err;
   EXPECT_TRUE(tester->WaitForMidiConnection(10000));
+}
+
+// The test's end of the server at one step of OK; the test's own clients go first.
+struct ending_at_step {
+  static inline int step = -1;
+  static inline int steps_seen = 0;
+  static inline std::vector<std::string> names;
+  static inline std::function<void()> end;
+  static void seam(const char* name) {
+    names.push_back(name);
+    if (steps_seen++ == step && end) end();
+  }
+};
+
+TEST_F(AppJackDevices, TheServerEndingAtAnyStepOfOkLeavesTheProgramWholeAndTheNextOkPlays) {
+  constexpr const char* kSynth = "varnix-synth";
+  SetSettingText(settings.midi_indev, jack_test_client::kMidiPort);
+  SetSettingText(settings.midi_outdev, (std::string(kSynth) + ":midi_in").c_str());
+  std::unique_ptr<jack_midi_client> synth;
+  auto start = [&] {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    synth = std::make_unique<jack_midi_client>(server_name, kSynth, "midi_in");
+    ASSERT_TRUE(synth->Ok());
+  };
+  auto end = [&] {
+    synth.reset();
+    tester.reset();
+    server.reset();
+  };
+  // The program plays with both MIDI ports open, as after a start; with restarted, that server
+  // has since ended and a new one runs, on which OK makes the MIDI objects and the stream anew.
+  auto prepare = [&](bool restarted) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(CreateAudioDriver());
+    ListMidiPorts();
+    ASSERT_TRUE(OpenMidiInput(settings.midi_indev));
+    ASSERT_TRUE(OpenMidiOutput(settings.midi_outdev));
+    ASSERT_TRUE(PressOk());
+    ASSERT_TRUE(tester->WaitForMidiConnection(10000));
+    if (!restarted) return;
+    end();
+    ASSERT_TRUE(WatchUntilStopped());
+    ASSERT_NO_FATAL_FAILURE(start());
+  };
+  auto ok_ending_at = [](int step) {
+    ending_at_step::step = step;
+    ending_at_step::steps_seen = 0;
+    ending_at_step::names.clear();
+    jack_step_seam = &ending_at_step::seam;
+  };
+
+  for (const bool restarted : {false, true}) {
+    SCOPED_TRACE(restarted ? "OK on a new server" : "OK on the server that plays");
+    // The steps of one OK (with the dialog's opening), in order.
+    ASSERT_NO_FATAL_FAILURE(prepare(restarted));
+    ok_ending_at(-1);
+    PreferencesOk();
+    jack_step_seam = nullptr;
+    const std::vector<std::string> steps = ending_at_step::names;
+    ASSERT_GE(steps.size(), 6u);
+    for (size_t k = 0; k < steps.size(); ++k) std::printf("step %zu of OK: %s\n", k, steps[k].c_str());
+    ASSERT_TRUE(AudioStreamRunning());
+    ASSERT_TRUE(tester->WaitForMidiConnection(10000));
+    end();
+    ASSERT_TRUE(WatchUntilStopped());
+
+    for (size_t k = 0; k < steps.size(); ++k) {
+      SCOPED_TRACE(testing::Message() << "server ended at step " << k << ": " << steps[k]);
+      ASSERT_NO_FATAL_FAILURE(prepare(restarted));
+      ending_at_step::end = end;
+      ok_ending_at(static_cast<int>(k));
+      PreferencesOk();
+      jack_step_seam = nullptr;
+      ending_at_step::end = nullptr;
+      ASSERT_EQ(server, nullptr) << "the step did not come";
+      // The program says no stream runs, once the watch has looked.
+      for (int i = 0; i < 5; ++i) WatchAudioStream();
+      EXPECT_FALSE(AudioStreamRunning());
+      // A new server: OK plays and listens again.
+      ASSERT_NO_FATAL_FAILURE(start());
+      PreferencesOk();
+      EXPECT_TRUE(AudioStreamRunning()) << server->Log();
+      EXPECT_TRUE(tester->WaitForMidiConnection(10000));
+      ASSERT_NO_FATAL_FAILURE(ExpectSound());
+      end();
+      ASSERT_TRUE(WatchUntilStopped());
+    }
+  }
 }
 
 TEST_F(AppJackDevices, ASavedMidiInputMissingAtStartStaysTheSavedChoice) {
