@@ -13,6 +13,7 @@
 #include "app_settings.h"
 #include "app_shell.h"
 #include "debug_output.h"
+#include "jack_clients.h"
 #include "midi_ports.h"
 #include "IPlugBase.h"
 
@@ -44,6 +45,9 @@ const std::string no_name;
 std::atomic<bool> stream_started{false};
 // Set by libjack's threads when the JACK server shut our stream's client down.
 std::atomic<bool> jack_client_shut_down{false};
+// libjack's clean-up count when the stream's client was opened; a later clean-up has freed it,
+// even when its own shutdown notice never came (another client saw the end first).
+unsigned stream_made_at = 0;
 // Set when the audio library reported that the stream cannot go on (a PulseAudio server gone):
 // the callback ends the stream, and further reports about it are not news.
 std::atomic<bool> stream_failed{false};
@@ -87,6 +91,11 @@ unsigned next_count(unsigned count) { return count == UINT_MAX ? count : count +
 
 bool stream_open() { return audio_object && audio_object->isStreamOpen(); }
 
+// Whether the stream's JACK client is gone with its server: no call may go into it.
+bool stream_client_gone() {
+  return jack_client_shut_down.load() || (jack_driver() && stream_open() && JackCleanups() != stream_made_at);
+}
+
 // RtAudio keeps its JACK client inside the stream's handle, which it does not show: these reach
 // it through the classes' protected members. The client is the handle's first member.
 struct rtaudio_internals : RtAudio {
@@ -117,6 +126,7 @@ void abandon_audio_object() {
   kept->push_back(audio_object);
   try {
     audio_object = new RtAudio(RtAudio::UNIX_JACK);
+    WatchJackCleanups();
   } catch (const RtAudioError& e) {
     e.printMessage();
     audio_object = nullptr;
@@ -125,7 +135,8 @@ void abandon_audio_object() {
 
 void close_stream() {
   stream_started.store(false);
-  if (jack_client_shut_down.exchange(false)) {
+  if (stream_client_gone()) {
+    jack_client_shut_down.store(false);
     abandon_audio_object();
     return;
   }
@@ -142,7 +153,12 @@ void close_stream() {
 
 // Driver 0 is PulseAudio when a server answers, else ALSA; driver 1 is JACK.
 RtAudio* make_audio_object(unsigned driver) {
-  if (driver == 1) return new RtAudio(RtAudio::UNIX_JACK);
+  if (driver == 1) {
+    auto* jack = new RtAudio(RtAudio::UNIX_JACK);
+    // The JACK API sets libjack's message function of its own.
+    WatchJackCleanups();
+    return jack;
+  }
   std::vector<RtAudio::Api> apis;
   RtAudio::getCompiledApi(apis);
   if (std::find(apis.begin(), apis.end(), RtAudio::LINUX_PULSE) != apis.end()) {
@@ -156,6 +172,7 @@ RtAudio* make_audio_object(unsigned driver) {
 }  // namespace
 
 bool CreateAudioDriver() {
+  WatchJackCleanups();
   if (audio_object) {
     close_stream();
     delete audio_object;
@@ -177,6 +194,9 @@ bool CreateAudioDriver() {
 
 void ProbeAudioDevices() {
   if (!audio_object) return;  // CreateAudioDriver emptied the lists when it failed
+  // The JACK API opens a client of its own for the devices.
+  WatchJackCleanups();
+  JackStep("list audio devices");
   audio_input_ids.clear();
   audio_output_ids.clear();
   audio_device_names.clear();
@@ -222,6 +242,8 @@ const std::string& AudioDeviceName(unsigned id) {
 
 unsigned AudioDeviceOutputChannels(unsigned id) {
   if (!audio_object || id >= audio_device_names.size()) return 0;
+  WatchJackCleanups();
+  JackStep("ask audio device");
   try {
     return audio_object->getDeviceInfo(id).outputChannels;
   } catch (const RtAudioError&) {
@@ -231,9 +253,7 @@ unsigned AudioDeviceOutputChannels(unsigned id) {
 
 void CloseAudioStream() { close_stream(); }
 
-bool AudioStreamRunning() {
-  return audio_object && !jack_client_shut_down.load() && audio_object->isStreamRunning();
-}
+bool AudioStreamRunning() { return audio_object && !stream_client_gone() && audio_object->isStreamRunning(); }
 
 bool WatchAudioStream() {
   const bool running = AudioStreamRunning();
@@ -364,6 +384,8 @@ bool OpenAudioStream(unsigned input_id, unsigned output_id, unsigned rate, unsig
   options.priority = 0;
   unsigned chosen_frames = frames;
   stream_failed.store(false);
+  WatchJackCleanups();
+  JackStep("open audio stream");
   try {
     audio_object->openStream(&output, nullptr, RTAUDIO_FLOAT64, rate, &chosen_frames, &AudioCallback, nullptr,
                              &options, &on_stream_error);
@@ -371,6 +393,8 @@ bool OpenAudioStream(unsigned input_id, unsigned output_id, unsigned rate, unsig
     e.printMessage();
     return false;
   }
+  // Its client is the last one opened: no clean-up can have freed it yet.
+  stream_made_at = JackCleanups();
   // Before the client is activated, which is when libjack still takes its handlers.
   if (jack_client_t* client = stream_jack_client()) {
     jack_on_shutdown(client, &on_jack_shutdown, nullptr);
@@ -382,6 +406,7 @@ bool OpenAudioStream(unsigned input_id, unsigned output_id, unsigned rate, unsig
   }
   unsigned actual_rate = audio_object->getStreamSampleRate();
   PrepareAudioStream(actual_rate > 0 ? actual_rate : rate, chosen_frames);
+  JackStep("start audio stream");
   try {
     audio_object->startStream();
   } catch (const RtAudioError& e) {

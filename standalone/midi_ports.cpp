@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 
 #include "IMidiMsg.h"
 #include "app_settings.h"
 #include "app_shell.h"
+#include "jack_clients.h"
 #include "varnix.h"
 #include "debug_output.h"
 #include "IPlugBase.h"
@@ -56,25 +58,28 @@ std::vector<RtMidi::Api> midi_apis() {
   return usable;
 }
 
-void quiet(const char*) {}
-
-// The names our MIDI objects take: a client and its one port on each side.
-constexpr const char* kInputClient = "RtMidi Input Client";
+// The names our MIDI objects take: a client and its one port on each side. The clients carry
+// the process id: another program (any other RtMidi one) may hold RtMidi's own names on the
+// server, and a client of that name says nothing of whether ours is still there.
+const std::string& input_client() {
+  static const std::string name = "RtMidi Input Client " + std::to_string(getpid());
+  return name;
+}
+const std::string& output_client() {
+  static const std::string name = "RtMidi Output Client " + std::to_string(getpid());
+  return name;
+}
 constexpr const char* kInputPort = "RtMidi Input";
-constexpr const char* kOutputClient = "RtMidi Output Client";
 constexpr const char* kOutputPort = "RtMidi Output";
 
-std::string own_port_name(const char* client, const char* port) { return std::string(client) + ":" + port; }
+std::string own_port_name(const std::string& client, const char* port) { return client + ":" + port; }
 
 // A short-lived client that asks the running server; null when no server answers.
 jack_client_t* open_probe() {
-  jack_set_error_function(&quiet);
-  jack_set_info_function(&quiet);
+  WatchJackCleanups();
+  quiet_jack_messages quiet;
   jack_status_t status;
-  jack_client_t* probe = jack_client_open("varnix-probe", JackNoStartServer, &status);
-  jack_set_error_function(nullptr);
-  jack_set_info_function(nullptr);
-  return probe;
+  return jack_client_open("varnix-probe", JackNoStartServer, &status);
 }
 
 // RtMidi makes a JACK port object even without a server, which then has no ports (and loses
@@ -85,15 +90,10 @@ bool jack_server_answers() {
   return probe != nullptr;
 }
 
-// Whether the running server has our port, connected to the named one. Asked through a probe
-// of its own, never through the object, whose server may have gone.
-bool connected_on_running_server(const std::string& own, const std::string& other) {
-  jack_client_t* probe = open_probe();
-  if (!probe) return false;
-  jack_port_t* port = jack_port_by_name(probe, own.c_str());
-  const bool connected = port && jack_port_connected_to(port, other.c_str());
-  jack_client_close(probe);
-  return connected;
+bool has_client(jack_client_t* probe, const std::string& name) {
+  char* uuid = jack_get_uuid_for_client_name(probe, name.c_str());
+  if (uuid) jack_free(uuid);
+  return uuid != nullptr;
 }
 
 // A JACK MIDI object is a client of the server it was made on. When that server ends, libjack
@@ -106,20 +106,37 @@ std::vector<Port*>& abandoned() {
   return *kept;
 }
 
-// Drops, without a call into it, a JACK object whose port the running server does not have.
+// The clean-up count when each side's object was made.
+unsigned input_made_at = 0;
+unsigned output_made_at = 0;
+
+// Drops, without a call into it, a JACK object whose server is gone: libjack has freed it, or
+// the running server lacks its client. Sets connected when the object's port is connected to
+// the named one. Nothing may open a JACK client between this and the calls into the object
+// that it allows: such an open may free the object.
 template <class Port>
-void forget_if_server_gone(Port*& port, const std::string& own) {
-  if (!port || port->getCurrentApi() != RtMidi::UNIX_JACK || !port->isPortOpen()) return;
+void forget_if_server_gone(Port*& port, unsigned made_at, const std::string& client, const char* port_name,
+                           const char* other = nullptr, bool* connected = nullptr) {
+  if (connected) *connected = false;
+  if (!port || port->getCurrentApi() != RtMidi::UNIX_JACK) return;
+  JackStep("check MIDI object");
   jack_client_t* probe = open_probe();
-  const bool there = probe && jack_port_by_name(probe, own.c_str());
+  bool there = probe && has_client(probe, client) && JackCleanups() == made_at;
+  if (there && connected && other && port->isPortOpen()) {
+    jack_port_t* own = jack_port_by_name(probe, own_port_name(client, port_name).c_str());
+    *connected = own && jack_port_connected_to(own, other);
+  }
   if (probe) jack_client_close(probe);
-  if (there) return;
+  if (there) {
+    JackStep("call MIDI object");
+    return;
+  }
   abandoned<Port>().push_back(port);
   port = nullptr;
 }
 
 template <class Port>
-Port* make_port(const char* client_name) {
+Port* make_port(const std::string& client_name, unsigned& made_at) {
   std::vector<RtMidi::Api> apis = midi_apis();
   for (size_t i = 0; i < apis.size(); ++i) {
     if (apis[i] == RtMidi::UNIX_JACK) {
@@ -132,7 +149,12 @@ Port* make_port(const char* client_name) {
       if (!answers) continue;
     }
     try {
-      return new Port(apis[i], client_name);
+      WatchJackCleanups();
+      JackStep("make MIDI object");
+      Port* made = new Port(apis[i], client_name);
+      // Its client is the last one opened: no clean-up can have freed it yet.
+      made_at = JackCleanups();
+      return made;
     } catch (const RtMidiError& e) {
       // The library has printed it; the last failure ends the attempt.
       if (i + 1 == apis.size()) return nullptr;
@@ -180,7 +202,7 @@ void list_ports(Port* port, std::vector<std::string>& names, const std::string& 
 }
 
 RtMidiIn* make_input() {
-  RtMidiIn* in = make_port<RtMidiIn>(kInputClient);
+  RtMidiIn* in = make_port<RtMidiIn>(input_client(), input_made_at);
   if (in) {
     in->setCallback(&MidiInputCallback, nullptr);
     in->ignoreTypes(true, true, true);
@@ -188,7 +210,7 @@ RtMidiIn* make_input() {
   return in;
 }
 
-RtMidiOut* make_output() { return make_port<RtMidiOut>(kOutputClient); }
+RtMidiOut* make_output() { return make_port<RtMidiOut>(output_client(), output_made_at); }
 
 void drop(RtMidiIn*& in) {
   if (!in) return;
@@ -216,9 +238,30 @@ void hand_output_to_plug() {
   if (plug && current_settings) plug->SetMidiOutput(midi_output_object, &current_settings->outchan);
 }
 
-void forget_objects_of_a_gone_server() {
-  forget_if_server_gone(midi_input_object, own_port_name(kInputClient, kInputPort));
-  forget_if_server_gone(midi_output_object, own_port_name(kOutputClient, kOutputPort));
+// Each side's object, its clean-up count and names.
+template <class Port>
+struct side {
+  Port*& port;
+  unsigned& made_at;
+  const std::string& client;
+  const char* port_name;
+  Port* (*make)();
+};
+side<RtMidiIn> input_side() { return {midi_input_object, input_made_at, input_client(), kInputPort, &make_input}; }
+side<RtMidiOut> output_side() {
+  return {midi_output_object, output_made_at, output_client(), kOutputPort, &make_output};
+}
+
+// Lists one side's ports: on its object when that is still of a running server, otherwise on a
+// short-lived one. Nothing opens a JACK client between the check and the listing.
+template <class Port>
+bool list_side(side<Port> s, std::vector<std::string>& names, const std::string& own_other) {
+  forget_if_server_gone(s.port, s.made_at, s.client, s.port_name);
+  Port* lister = s.port ? s.port : s.make();
+  if (!lister) return false;
+  list_ports(lister, names, own_other);
+  if (lister != s.port) drop(lister);
+  return true;
 }
 
 // Opens the named port on a MIDI object made for it, or drops the object for "off": a JACK
@@ -227,22 +270,21 @@ void forget_objects_of_a_gone_server() {
 // stderr and returns false; the setting keeps the user's choice for when the port is back
 // (the stand-ins of a file without the key become "off").
 template <class Port>
-bool open_port(Port*& port, Port* (*make)(), const std::vector<std::string>& names,
-               char (&setting)[kSettingsTextSize], const char* name, const char* port_name, const std::string& own,
-               const char* what) {
+bool open_port(side<Port> s, const std::vector<std::string>& names, char (&setting)[kSettingsTextSize],
+               const char* name, const char* what) {
+  Port*& port = s.port;
   const std::string wanted = name ? name : "";
   const int choice = find_name(names, wanted.c_str());
-  forget_if_server_gone(port, own);
+  bool connected = false;
+  forget_if_server_gone(port, s.made_at, s.client, s.port_name, wanted.c_str(), &connected);
   if (choice == 0) {
     drop(port);
     return true;
   }
-  if (choice > 0 && port && port->getCurrentApi() == RtMidi::UNIX_JACK && port->isPortOpen() &&
-      connected_on_running_server(own, wanted))
-    return true;
+  if (choice > 0 && connected) return true;
   int index = -1;
   if (choice > 0) {
-    if (!port) port = make();
+    if (!port) port = s.make();
     if (port) {
       port->closePort();
       index = port_index(port, wanted.c_str());
@@ -260,26 +302,21 @@ bool open_port(Port*& port, Port* (*make)(), const std::vector<std::string>& nam
     }
     return false;
   }
-  port->openPort(static_cast<unsigned>(index), port_name);
+  JackStep("open MIDI port");
+  port->openPort(static_cast<unsigned>(index), s.port_name);
   return true;
 }
 
 }  // namespace
 
 void ListMidiPorts() {
-  forget_objects_of_a_gone_server();
-  // The open objects list their ports; for a side with none, a short-lived object does.
-  RtMidiIn* in = midi_input_object ? midi_input_object : make_input();
-  RtMidiOut* out = midi_output_object ? midi_output_object : make_output();
-  midi_ports_listed = in && out;
-  if (in) list_ports(in, midi_input_names, own_port_name(kOutputClient, kOutputPort));
-  if (out) list_ports(out, midi_output_names, own_port_name(kInputClient, kInputPort));
+  const bool inputs = list_side(input_side(), midi_input_names, own_port_name(output_client(), kOutputPort));
+  const bool outputs = list_side(output_side(), midi_output_names, own_port_name(input_client(), kInputPort));
+  midi_ports_listed = inputs && outputs;
   if (!midi_ports_listed) {
     midi_input_names.clear();
     midi_output_names.clear();
   }
-  if (in != midi_input_object) drop(in);
-  if (out != midi_output_object) drop(out);
 }
 
 int FindMidiInputPort(const char* name) { return find_name(midi_input_names, name); }
@@ -287,22 +324,21 @@ int FindMidiOutputPort(const char* name) { return find_name(midi_output_names, n
 
 bool OpenMidiInput(const char* name) {
   if (!current_settings) return false;
-  return open_port(midi_input_object, &make_input, midi_input_names, current_settings->midi_indev, name, kInputPort,
-                   own_port_name(kInputClient, kInputPort), "input");
+  return open_port(input_side(), midi_input_names, current_settings->midi_indev, name, "input");
 }
 
 bool OpenMidiOutput(const char* name) {
   if (!current_settings) return false;
-  const bool opened = open_port(midi_output_object, &make_output, midi_output_names, current_settings->midi_outdev,
-                                name, kOutputPort,
-                                own_port_name(kOutputClient, kOutputPort), "output");
+  const bool opened = open_port(output_side(), midi_output_names, current_settings->midi_outdev, name, "output");
   hand_output_to_plug();
   return opened;
 }
 
 void CloseMidiPorts() {
-  forget_objects_of_a_gone_server();
+  // Each side checked just before its close: the other side's check opens a client.
+  forget_if_server_gone(midi_input_object, input_made_at, input_client(), kInputPort);
   drop(midi_input_object);
+  forget_if_server_gone(midi_output_object, output_made_at, output_client(), kOutputPort);
   drop(midi_output_object);
   hand_output_to_plug();
 }

@@ -6,7 +6,8 @@
 class RtMidiIn;
 class RtMidiOut;
 
-// Made only while a port is open: on JACK each is a client with a process thread of its own.
+// Made only while a port is open: on JACK each is a client with a process thread of its own,
+// named "RtMidi Input Client" or "RtMidi Output Client" and the process id.
 extern RtMidiIn* midi_input_object;
 extern RtMidiOut* midi_output_object;
 // "off", then every port's name in port order, as ListMidiPorts last found them; empty, and

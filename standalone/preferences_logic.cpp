@@ -77,6 +77,7 @@ void ChangeDriver(preferences_dialog& dialog) {
   const int chosen = dialog.lists.List(kDriverList).Selected();
   if (chosen == combo_list::kNone || chosen == dialog.current.driver) return;
   dialog.current.driver = static_cast<uint16_t>(chosen);
+  dialog.driver_remade = true;
   dialog.devices.CreateAudioDriver();
   dialog.devices.ProbeAudioDevices();
   const std::vector<unsigned> inputs = dialog.devices.AudioInputIds();
@@ -134,6 +135,26 @@ void SelectionChange(preferences_dialog& dialog, int list_id) {
   }
 }
 
+// Cancel: the record as it was when the dialog opened, and with it what played then: the
+// driver's audio object and its stream, and the MIDI ports, which a change made at once.
+void PutBack(preferences_dialog& dialog) {
+  const bool audio_same = AudioSettingsEqual(dialog.current, dialog.saved);
+  if (audio_same && MidiSettingsEqual(dialog.current, dialog.saved) && !dialog.driver_remade) return;
+  const bool input_changed = std::strcmp(dialog.current.midi_indev, dialog.saved.midi_indev) != 0;
+  const bool output_changed = std::strcmp(dialog.current.midi_outdev, dialog.saved.midi_outdev) != 0;
+  CopySettings(dialog.current, dialog.saved);
+  if (dialog.driver_remade) {
+    dialog.devices.CreateAudioDriver();
+    dialog.devices.ProbeAudioDevices();
+  }
+  // Without Apply, the output device, rate and channels waited for OK: a stream that still
+  // runs already plays the restored record.
+  if (dialog.stream_ran && (dialog.driver_remade || (dialog.applied && !audio_same))) dialog.devices.StartAudio();
+  if (!dialog.devices.MidiObjectsExist()) return;
+  if (input_changed) dialog.devices.OpenMidiInput(dialog.current.midi_indev);
+  if (output_changed) dialog.devices.OpenMidiOutput(dialog.current.midi_outdev);
+}
+
 void Command(preferences_dialog& dialog, int control_id) {
   switch (control_id) {
     case kOK:
@@ -143,14 +164,14 @@ void Command(preferences_dialog& dialog, int control_id) {
       dialog.result = 1;
       break;
     case kApply:
+      dialog.applied = true;
       dialog.devices.StartAudio();
       ReopenMidiPorts(dialog);
       SelectCurrentRate(dialog);
       break;
     case kCancel:
       dialog.result = 2;
-      if (!AudioSettingsEqual(dialog.current, dialog.saved) || !MidiSettingsEqual(dialog.current, dialog.saved))
-        CopySettings(dialog.current, dialog.saved);
+      PutBack(dialog);
       break;
     case kDriverSettingsButton:
       if (dialog.current.driver == 1 && dialog.devices.DriverHasSettingsPanel(1) && dialog.devices.AudioStreamRunning())
@@ -168,6 +189,9 @@ bool PreferencesDialogProc(preferences_dialog& dialog, preferences_message messa
       // Devices come and go (a JACK server or MIDI source started later): ask again each time.
       dialog.devices.ProbeAudioDevices();
       dialog.devices.ListMidiPorts();
+      dialog.stream_ran = dialog.devices.AudioStreamRunning();
+      dialog.driver_remade = false;
+      dialog.applied = false;
       FillPreferences(dialog);
       CopySettings(dialog.saved, dialog.current);
       return true;

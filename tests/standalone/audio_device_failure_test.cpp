@@ -12,11 +12,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "audio_devices.h"
+#include "jack_clients.h"
 #include "jack_harness.h"
 #include "midi_ports.h"
 #include "preferences_logic.h"
@@ -170,14 +172,18 @@ TEST_F(AppJackDevices, AJackMidiInputComesBackWithTheAudioWhenOkFindsANewServer)
     EXPECT_GT(MidiHandedOver(), before);
     // The output list does not offer the program's own input.
     ListMidiPorts();
-    EXPECT_EQ(FindMidiOutputPort("RtMidi Input Client:RtMidi Input"), -1);
+    EXPECT_EQ(FindMidiOutputPort(("RtMidi Input Client " + std::to_string(getpid()) + ":RtMidi Input").c_str()), -1);
 
     server.reset();  // the objects made on it go with it
     ASSERT_TRUE(WatchUntilStopped());
     tester.reset();
     ASSERT_NO_FATAL_FAILURE(StartServer());
+    // Another RtMidi program takes the library's own names on the new server before OK.
+    jack_midi_client other(server_name, "RtMidi Input Client", "RtMidi Input");
+    ASSERT_TRUE(other.Ok());
     PreferencesOk();
     EXPECT_TRUE(AudioStreamRunning()) << server->Log();
+    EXPECT_TRUE(tester->WaitForMidiConnection(10000));
     // The dialog showed the port, and OK brought it back: the record still names it.
     EXPECT_STREQ(settings.midi_indev, jack_test_client::kMidiPort);
   }
@@ -189,6 +195,141 @@ TEST_F(AppJackDevices, AJackMidiInputComesBackWithTheAudioWhenOkFindsANewServer)
   ListMidiPorts();
   EXPECT_TRUE(OpenMidiInput("off"));
   EXPECT_EQ(midi_input_object, nullptr);
+}
+
+TEST_F(AppJackDevices, CancelAfterADriverChangePlaysOnJackAsBeforeAndOkStillFindsTheServer) {
+  // The other driver finds no sound server of its own.
+  setenv("PULSE_SERVER", "unix:/nonexistent/varnix-no-pulse", 1);
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  SetSettingText(settings.midi_indev, jack_test_client::kMidiPort);
+  ASSERT_TRUE(CreateAudioDriver());
+  ListMidiPorts();
+  ASSERT_TRUE(OpenMidiInput(settings.midi_indev));
+  ASSERT_TRUE(PressOk());
+  ASSERT_NO_FATAL_FAILURE(ExpectSound());
+  const AppSettings before = settings;
+
+  shell_backend backend;
+  AppSettings restore;
+  preferences_dialog dialog(backend, settings, restore);
+  testing::internal::CaptureStderr();
+  PreferencesDialogProc(dialog, preferences_message::create, 0);
+  dialog.lists.List(preferences_ids::kDriverList).Select(0);
+  PreferencesDialogProc(dialog, preferences_message::selection_change, preferences_ids::kDriverList);
+  EXPECT_FALSE(AudioStreamRunning());
+  PreferencesDialogProc(dialog, preferences_message::command, preferences_ids::kCancel);
+  std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("PULSE_SERVER");
+  EXPECT_EQ(dialog.result, 2);
+  EXPECT_TRUE(AudioSettingsEqual(before, settings) && MidiSettingsEqual(before, settings));
+  // The JACK stream again, into the same client, with the keyboard still connected.
+  ASSERT_TRUE(AudioStreamRunning()) << err;
+  ASSERT_NE(audio_object, nullptr);
+  EXPECT_EQ(audio_object->getCurrentApi(), RtAudio::UNIX_JACK);
+  const int64_t cancelled_at = tester->Recorded();
+  ASSERT_TRUE(tester->WaitForFrames(cancelled_at + 100 * kPeriod, 20000)) << server->Log();
+  const std::vector<float> left = tester->Left();
+  float peak = 0;
+  for (size_t i = static_cast<size_t>(cancelled_at); i < left.size(); ++i) peak = std::max(peak, std::fabs(left[i]));
+  EXPECT_GT(peak, 0.2f);
+  EXPECT_EQ(err.find("no JACK server"), std::string::npos) << err;
+
+  // A later OK plays on the running server without a word of a missing one.
+  testing::internal::CaptureStderr();
+  PreferencesOk();
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(AudioStreamRunning()) << err;
+  EXPECT_EQ(err.find("no JACK server"), std::string::npos) << err;
+  EXPECT_EQ(err.find("no audio stream"), std::string::npos) << err;
+  EXPECT_TRUE(tester->WaitForMidiConnection(10000));
+}
+
+// The test's end of the server at one step of OK; the test's own clients go first.
+struct ending_at_step {
+  static inline int step = -1;
+  static inline int steps_seen = 0;
+  static inline std::vector<std::string> names;
+  static inline std::function<void()> end;
+  static void seam(const char* name) {
+    names.push_back(name);
+    if (steps_seen++ == step && end) end();
+  }
+};
+
+TEST_F(AppJackDevices, TheServerEndingAtAnyStepOfOkLeavesTheProgramWholeAndTheNextOkPlays) {
+  constexpr const char* kSynth = "varnix-synth";
+  SetSettingText(settings.midi_indev, jack_test_client::kMidiPort);
+  SetSettingText(settings.midi_outdev, (std::string(kSynth) + ":midi_in").c_str());
+  std::unique_ptr<jack_midi_client> synth;
+  auto start = [&] {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    synth = std::make_unique<jack_midi_client>(server_name, kSynth, "midi_in");
+    ASSERT_TRUE(synth->Ok());
+  };
+  auto end = [&] {
+    synth.reset();
+    tester.reset();
+    server.reset();
+  };
+  // The program plays with both MIDI ports open, as after a start; with restarted, that server
+  // has since ended and a new one runs, on which OK makes the MIDI objects and the stream anew.
+  auto prepare = [&](bool restarted) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(CreateAudioDriver());
+    ListMidiPorts();
+    ASSERT_TRUE(OpenMidiInput(settings.midi_indev));
+    ASSERT_TRUE(OpenMidiOutput(settings.midi_outdev));
+    ASSERT_TRUE(PressOk());
+    ASSERT_TRUE(tester->WaitForMidiConnection(10000));
+    if (!restarted) return;
+    end();
+    ASSERT_TRUE(WatchUntilStopped());
+    ASSERT_NO_FATAL_FAILURE(start());
+  };
+  auto ok_ending_at = [](int step) {
+    ending_at_step::step = step;
+    ending_at_step::steps_seen = 0;
+    ending_at_step::names.clear();
+    jack_step_seam = &ending_at_step::seam;
+  };
+
+  for (const bool restarted : {false, true}) {
+    SCOPED_TRACE(restarted ? "OK on a new server" : "OK on the server that plays");
+    // The steps of one OK (with the dialog's opening), in order.
+    ASSERT_NO_FATAL_FAILURE(prepare(restarted));
+    ok_ending_at(-1);
+    PreferencesOk();
+    jack_step_seam = nullptr;
+    const std::vector<std::string> steps = ending_at_step::names;
+    ASSERT_GE(steps.size(), 6u);
+    for (size_t k = 0; k < steps.size(); ++k) std::printf("step %zu of OK: %s\n", k, steps[k].c_str());
+    ASSERT_TRUE(AudioStreamRunning());
+    ASSERT_TRUE(tester->WaitForMidiConnection(10000));
+    end();
+    ASSERT_TRUE(WatchUntilStopped());
+
+    for (size_t k = 0; k < steps.size(); ++k) {
+      SCOPED_TRACE(testing::Message() << "server ended at step " << k << ": " << steps[k]);
+      ASSERT_NO_FATAL_FAILURE(prepare(restarted));
+      ending_at_step::end = end;
+      ok_ending_at(static_cast<int>(k));
+      PreferencesOk();
+      jack_step_seam = nullptr;
+      ending_at_step::end = nullptr;
+      ASSERT_EQ(server, nullptr) << "the step did not come";
+      // The program says no stream runs, once the watch has looked.
+      for (int i = 0; i < 5; ++i) WatchAudioStream();
+      EXPECT_FALSE(AudioStreamRunning());
+      // A new server: OK plays and listens again.
+      ASSERT_NO_FATAL_FAILURE(start());
+      PreferencesOk();
+      EXPECT_TRUE(AudioStreamRunning()) << server->Log();
+      EXPECT_TRUE(tester->WaitForMidiConnection(10000));
+      ASSERT_NO_FATAL_FAILURE(ExpectSound());
+      end();
+      ASSERT_TRUE(WatchUntilStopped());
+    }
+  }
 }
 
 TEST_F(AppJackDevices, ASavedMidiInputMissingAtStartStaysTheSavedChoice) {

@@ -23,6 +23,10 @@ class fake_preferences_backend : public preferences_backend {
     log.push_back("StartAudio");
     if (on_start) on_start(current);
     running = start_succeeds;
+    if (running) {
+      played = current;
+      played_driver = loaded_driver;
+    }
     return start_succeeds;
   }
   bool CreateAudioDriver() override {
@@ -74,6 +78,9 @@ class fake_preferences_backend : public preferences_backend {
   std::vector<fake_audio_device> probed;
   int loaded_driver = 0;
   bool running = true;
+  // The record and the loaded driver of the last stream that started.
+  AppSettings played;
+  int played_driver = 0;
   bool start_succeeds = true;
   // What StartAudio writes back into the record (rate, sizes).
   std::function<void(AppSettings&)> on_start;

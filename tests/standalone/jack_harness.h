@@ -95,6 +95,22 @@ class jack_test_client {
   bool cycled = false;
 };
 
+// A client with one MIDI input port, as another MIDI program on the server would have.
+class jack_midi_client {
+ public:
+  jack_midi_client(const std::string& server, const std::string& client_name, const std::string& port_name);
+  ~jack_midi_client();
+  jack_midi_client(const jack_midi_client&) = delete;
+  jack_midi_client& operator=(const jack_midi_client&) = delete;
+
+  // Whether the client holds exactly the name asked for, with its port.
+  bool Ok() const { return port != nullptr; }
+
+ private:
+  jack_client_t* client = nullptr;
+  jack_port_t* port = nullptr;
+};
+
 // The program run as a child: its own environment, standard output and error into files.
 class app_process {
  public:

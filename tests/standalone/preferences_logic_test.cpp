@@ -149,25 +149,73 @@ TEST_F(PreferencesTest, ChangingTheDriverStopsTheStreamAtOnceAndListsTheNewDevic
   EXPECT_EQ(devices.Count("CreateAudioDriver 1"), 1);
 }
 
-TEST_F(PreferencesTest, AsioThenCancelLeavesTheNewDriverLoadedAndSilentUntilTheNextOk) {
-  Open();
-  Pick(kDriverList, 1);
-  Press(kCancel);
-  EXPECT_EQ(End(), 2);
-  EXPECT_EQ(current.driver, 0);
-  EXPECT_STREQ(current.outdev, "Default Device");
-  EXPECT_EQ(devices.loaded_driver, 1);
-  EXPECT_FALSE(devices.running);
-  EXPECT_EQ(devices.Count("StartAudio"), 0);
+TEST_F(PreferencesTest, CancelAfterADriverChangeBringsBackTheDriverAndTheStreamThatPlayed) {
+  struct cancel_case {
+    const char* name;
+    bool ran;           // a stream ran when the dialog opened
+    bool back;          // the user picked the first driver again before Cancel
+    bool apply;         // Apply on the new driver before Cancel
+  } cases[] = {
+      {"playing", true, false, false},
+      {"playing, Apply first", true, false, true},
+      {"playing, driver picked back", true, true, false},
+      {"silent", false, false, false},
+  };
+  for (const cancel_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    current = AppSettings();
+    SetSettingText(current.outdev, "USB Interface");
+    SetSettingText(current.sr, "48000");
+    current.out1 = 3, current.out2 = 4;
+    devices.CreateAudioDriver();
+    devices.ProbeAudioDevices();
+    devices.running = false;
+    if (c.ran) {
+      ASSERT_TRUE(devices.StartAudio());
+    }
+    const AppSettings before = current;
+    dialog.result = 0;
+    Open();
+    devices.log.clear();
+    Pick(kDriverList, 1);
+    if (c.apply) Press(kApply);
+    if (c.back) Pick(kDriverList, 0);
+    Press(kCancel);
+    EXPECT_EQ(End(), 2);
+    EXPECT_TRUE(Same(before, current));
+    // The object of the driver in the record again, its devices listed, and the stream it played.
+    EXPECT_EQ(devices.loaded_driver, 0);
+    EXPECT_EQ(devices.log.back(), c.ran ? "StartAudio" : "ProbeAudioDevices");
+    EXPECT_EQ(devices.running, c.ran);
+    if (c.ran) {
+      EXPECT_EQ(devices.played_driver, 0);
+      EXPECT_TRUE(Same(before, devices.played));
+    }
+    // The next OK starts what the record names, on the driver it names.
+    preferences_dialog again(devices, current, saved);
+    PreferencesDialogProc(again, preferences_message::create, 0);
+    EXPECT_EQ(again.lists.List(kDriverList).Selected(), 0);
+    EXPECT_EQ(again.lists.List(kOutputDeviceList).SelectedText(), "USB Interface");
+    PreferencesDialogProc(again, preferences_message::command, kOK);
+    EXPECT_TRUE(devices.running);
+    EXPECT_EQ(devices.played_driver, 0);
+    EXPECT_TRUE(Same(before, devices.played));
+  }
+}
 
-  // The next dialog lists the loaded driver's devices; OK starts from the restored record.
-  preferences_dialog again(devices, current, saved);
-  PreferencesDialogProc(again, preferences_message::create, 0);
-  EXPECT_EQ(again.lists.List(kDriverList).Selected(), 0);
-  EXPECT_EQ(again.lists.List(kOutputDeviceList).Entries(), (strings{"system", "jack mono"}));
-  PreferencesDialogProc(again, preferences_message::command, kOK);
-  EXPECT_EQ(devices.Count("StartAudio"), 1);
-  EXPECT_EQ(current.driver, 0);
+TEST_F(PreferencesTest, CancelAfterApplyPlaysTheRecordAsItWasAgain) {
+  SetSettingText(current.sr, "48000");
+  Open();
+  const AppSettings before = current;
+  Pick(kSampleRateList, 0);
+  Pick(kOutputDeviceList, 1);
+  Press(kApply);
+  EXPECT_STREQ(devices.played.sr, "44100");
+  Press(kCancel);
+  EXPECT_TRUE(Same(before, current));
+  EXPECT_EQ(devices.Count("StartAudio"), 2);
+  EXPECT_EQ(devices.Count("CreateAudioDriver 0"), 0);
+  EXPECT_TRUE(Same(before, devices.played));
 }
 
 TEST_F(PreferencesTest, OutputDeviceChangeResetsTheChannelsAndWaitsForOk) {
@@ -255,19 +303,35 @@ TEST_F(PreferencesTest, RateListSelectsOnlyAnEqualEntry) {
   EXPECT_STREQ(current.sr, "176400");
 }
 
-TEST_F(PreferencesTest, MidiPortChangeOpensAtOnceAndCancelKeepsThePortOpen) {
-  Open();
-  Pick(kMidiInputList, 2);
-  Pick(kMidiOutputList, 1);
-  EXPECT_STREQ(current.midi_indev, "Keyboard In");
-  EXPECT_STREQ(current.midi_outdev, "Synth Out");
-  EXPECT_EQ(devices.log, (strings{"OpenMidiInput Keyboard In", "OpenMidiOutput Synth Out"}));
-  Press(kCancel);
-  EXPECT_EQ(End(), 2);
-  EXPECT_STREQ(current.midi_indev, "off");
-  EXPECT_STREQ(current.midi_outdev, "off");
-  // No port is closed or reopened by Cancel.
-  EXPECT_EQ(devices.log.size(), 2u);
+TEST_F(PreferencesTest, MidiPortChangeOpensAtOnceAndCancelOpensTheFormerPortsAgain) {
+  struct port_case {
+    const char* indev;
+    const char* outdev;
+    strings reopened;  // what Cancel opens
+  } cases[] = {
+      {"off", "off", {"OpenMidiInput off", "OpenMidiOutput off"}},
+      {"Loop Port", "Synth Out", {"OpenMidiInput Loop Port"}},
+  };
+  for (const port_case& c : cases) {
+    SCOPED_TRACE(c.indev);
+    SetSettingText(current.midi_indev, c.indev);
+    SetSettingText(current.midi_outdev, c.outdev);
+    dialog.result = 0;
+    Open();
+    devices.log.clear();
+    Pick(kMidiInputList, 2);
+    Pick(kMidiOutputList, 1);
+    EXPECT_STREQ(current.midi_indev, "Keyboard In");
+    EXPECT_STREQ(current.midi_outdev, "Synth Out");
+    EXPECT_EQ(devices.log, (strings{"OpenMidiInput Keyboard In", "OpenMidiOutput Synth Out"}));
+    devices.log.clear();
+    Press(kCancel);
+    EXPECT_EQ(End(), 2);
+    EXPECT_STREQ(current.midi_indev, c.indev);
+    EXPECT_STREQ(current.midi_outdev, c.outdev);
+    // Only a port that changed opens again; the stream is not touched.
+    EXPECT_EQ(devices.log, c.reopened);
+  }
 }
 
 TEST_F(PreferencesTest, SavedPortsAreFoundIgnoringCaseAndMissingOnesShowAsOffButStaySaved) {

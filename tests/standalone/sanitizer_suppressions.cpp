@@ -7,9 +7,12 @@
 // server's client closes on one thread after another used them; the same for libpulse's own
 // main loop thread and its locks. The audio library's PulseAudio
 // streams keep a buffer past their close, and libpulse a little of a connection whose server
-// went away.
+// went away. The MIDI library's JACK output makes its ring buffer anew each time it tries to
+// reach a server that is not there, losing the one before (a server that ends just as the
+// object is made).
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
+         "leak:jack_ringbuffer_create\n"
          "leak:RtApiPulse::probeDeviceOpen\n"
          "leak:libpulse.so\n";
 }
