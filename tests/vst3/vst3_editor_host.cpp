@@ -1,5 +1,7 @@
 #include "vst3_editor_host.h"
 
+#include <poll.h>
+
 #include <cstdlib>
 
 #if VARNIX_TEST_X11
@@ -37,6 +39,16 @@ bool editor_host::Open(Vst::IEditController* controller, std::string* why) {
   return true;
 }
 
+unsigned long editor_host::ViewWindow() const {
+  if (!display) return 0;
+  Window root_return = 0, parent_return = 0, *list = nullptr;
+  unsigned int count = 0;
+  XQueryTree(static_cast<Display*>(display), parent, &root_return, &parent_return, &list, &count);
+  const Window child = count > 0 ? list[0] : 0;
+  if (list) XFree(list);
+  return child;
+}
+
 void editor_host::Close() {
   if (view) {
     view->removed();
@@ -56,12 +68,21 @@ bool editor_host::Open(Vst::IEditController*, std::string* why) {
   return false;
 }
 void editor_host::Close() {}
+unsigned long editor_host::ViewWindow() const { return 0; }
 #endif
 
 void editor_host::Turn() {
   if (!frame) return;
   frame->PollHandlers();
   frame->FireTimers();
+}
+
+void editor_host::WaitForEvents(int ms) {
+  if (!frame) return;
+  for (const auto& h : frame->handlers) {
+    pollfd p{h.fd, POLLIN, 0};
+    poll(&p, 1, ms);
+  }
 }
 
 }  // namespace vst3_host

@@ -20,6 +20,12 @@ class editor_host {
   void Close();
   // One turn of the host's run loop on this thread: the ready event handlers, then the timers.
   void Turn();
+  // Waits at most ms for one of the view's event descriptors to become readable.
+  void WaitForEvents(int ms);
+
+  // The host's connection and the view's own window inside the host's (0 while closed).
+  void* Connection() const { return display; }
+  unsigned long ViewWindow() const;
 
  private:
   void* display = nullptr;

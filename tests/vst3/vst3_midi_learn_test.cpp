@@ -1,10 +1,10 @@
 // MIDI learn in a VST3 host: the editor's MIDI CC page, opened with a click in the view, turns
 // the controller mapping over to the learn proxies; a proxy change the host sends teaches the
 // armed field; closing the page brings the controller map back, with the learnt controller.
+#include "vst3_editor_host.h"
 #include "vst3_fixture.h"
 
 #if VARNIX_TEST_X11
-#include <poll.h>
 #include <stdlib.h>
 
 #include <functional>
@@ -24,35 +24,15 @@ class Vst3MidiLearn : public Vst3Plugin {
     Vst3Plugin::SetUp();
     const char* name = getenv("DISPLAY");
     if (!name || !*name) GTEST_SKIP() << "DISPLAY is unset; run under xvfb-run";
-    display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1250, 550, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
-    view = IPtr<IPlugView>(plug.controller->createView("editor"), false);
-    ASSERT_NE(view.get(), nullptr);
-    frame = IPtr<plug_frame>(new plug_frame, false);
-    ASSERT_EQ(view->setFrame(frame), kResultOk);
-    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID), kResultOk);
-    Window root_return = 0, parent_return = 0, *list = nullptr;
-    unsigned int count = 0;
-    XQueryTree(display, parent, &root_return, &parent_return, &list, &count);
-    ASSERT_GE(count, 1u);
-    child = list[0];
-    XFree(list);
+    std::string why;
+    ASSERT_TRUE(editor.Open(plug.controller, &why)) << why;
+    display = static_cast<Display*>(editor.Connection());
+    child = editor.ViewWindow();
+    ASSERT_NE(child, 0u);
     Pump([] { return true; });
   }
   void TearDown() override {
-    if (view) {
-      view->removed();
-      view->setFrame(nullptr);
-      view = nullptr;
-    }
-    frame = nullptr;
-    if (display) {
-      XDestroyWindow(display, parent);
-      XCloseDisplay(display);
-    }
+    editor.Close();
     Vst3Plugin::TearDown();
   }
 
@@ -60,13 +40,9 @@ class Vst3MidiLearn : public Vst3Plugin {
   // arrives.
   void Pump(const std::function<bool()>& done) {
     for (int round = 0; round < 50; ++round) {
-      frame->PollHandlers();
-      frame->FireTimers();
+      editor.Turn();
       if (done()) return;
-      for (const auto& h : frame->handlers) {
-        pollfd p{h.fd, POLLIN, 0};
-        poll(&p, 1, 100);
-      }
+      editor.WaitForEvents(100);
     }
   }
   void Click(int x, int y) {
@@ -91,10 +67,9 @@ class Vst3MidiLearn : public Vst3Plugin {
   }
   bool Learning() { return Mapped(7) == kLearnBase + 5; }
 
+  editor_host editor;
   Display* display = nullptr;
-  Window parent = 0, child = 0;
-  IPtr<IPlugView> view;
-  IPtr<plug_frame> frame;
+  Window child = 0;
 };
 
 TEST_F(Vst3MidiLearn, TheOpenPageMapsControllersToLearnProxiesAndTheProxyTeachesTheArmedField) {
