@@ -86,6 +86,16 @@ class AppJackDevices : public ShellTest {
     return StartAudio();
   }
 
+  // A server, the program playing on it, and the test keyboard as its MIDI input.
+  void StartPlayingWithTheKeyboard() {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    SetSettingText(settings.midi_indev, jack_test_client::kMidiPort);
+    ASSERT_TRUE(CreateAudioDriver());
+    ListMidiPorts();
+    ASSERT_TRUE(OpenMidiInput(settings.midi_indev));
+    ASSERT_TRUE(PressOk());
+  }
+
   // File > Preferences..., then OK, as the program's dialog does them on the shell's devices.
   void PreferencesOk() {
     shell_backend backend;
@@ -154,12 +164,7 @@ TEST_F(AppJackDevices, AServerKilledUnderTheStreamIsToldOnceAndOkPlaysAgainOnANe
 }
 
 TEST_F(AppJackDevices, AJackMidiInputComesBackWithTheAudioWhenOkFindsANewServer) {
-  ASSERT_NO_FATAL_FAILURE(StartServer());
-  SetSettingText(settings.midi_indev, jack_test_client::kMidiPort);
-  ASSERT_TRUE(CreateAudioDriver());
-  ListMidiPorts();
-  ASSERT_TRUE(OpenMidiInput(settings.midi_indev));
-  ASSERT_TRUE(PressOk());
+  ASSERT_NO_FATAL_FAILURE(StartPlayingWithTheKeyboard());
   for (int round = 1; round <= 3; ++round) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(tester->WaitForMidiConnection(10000));
@@ -200,12 +205,7 @@ TEST_F(AppJackDevices, AJackMidiInputComesBackWithTheAudioWhenOkFindsANewServer)
 TEST_F(AppJackDevices, CancelAfterADriverChangePlaysOnJackAsBeforeAndOkStillFindsTheServer) {
   // The other driver finds no sound server of its own.
   setenv("PULSE_SERVER", "unix:/nonexistent/varnix-no-pulse", 1);
-  ASSERT_NO_FATAL_FAILURE(StartServer());
-  SetSettingText(settings.midi_indev, jack_test_client::kMidiPort);
-  ASSERT_TRUE(CreateAudioDriver());
-  ListMidiPorts();
-  ASSERT_TRUE(OpenMidiInput(settings.midi_indev));
-  ASSERT_TRUE(PressOk());
+  ASSERT_NO_FATAL_FAILURE(StartPlayingWithTheKeyboard());
   ASSERT_NO_FATAL_FAILURE(ExpectSound());
   const AppSettings before = settings;
 
