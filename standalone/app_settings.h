@@ -2,9 +2,9 @@
 // The standalone program's settings record and its "settings.ini".
 #include <cstdint>
 
-// Room for a settings text, terminator included: the longest full JACK port name
-// (jack_port_name_size() of JACK 2: a 64-byte client name, ":" and a 256-byte port name), the
-// longest name a device or port setting can take. The other names fit well inside it: an ALSA
+// Room for a settings text, terminator included: the longest full JACK port name the API
+// allows for (jack_port_name_size() of JACK 2, 321 with its terminator; the server itself
+// reports at most 256 bytes of one), the longest name a device or port setting can take. The other names fit well inside it: an ALSA
 // sequencer port as RtMidi names it ("client:port c:p", two names of at most 63 bytes, 135 in
 // all) and the audio devices RtAudio reports (ALSA "hw:card,n", JACK client names of at most
 // 64 bytes, "PulseAudio"). A longer text is refused, never cut.

@@ -10,6 +10,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -330,6 +331,41 @@ TEST_F(AppJackDevices, TheServerEndingAtAnyStepOfOkLeavesTheProgramWholeAndTheNe
       ASSERT_TRUE(WatchUntilStopped());
     }
   }
+}
+
+TEST_F(AppJackDevices, LongPortNamesAreFoundAndConnectedWhole) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_TRUE(CreateAudioDriver());
+  jack_status_t status;
+  jack_client_t* probe = jack_client_open("varnix-test-probe", JackNoStartServer, &status);
+  ASSERT_NE(probe, nullptr);
+  const std::string ours = "RtMidi Output Client " + std::to_string(getpid()) + ":RtMidi Output";
+  // A bridged ALSA device's name (102 bytes), and a port asked for with the longest client name
+  // and the longest full name the server takes (both sizes count a terminator, and the server
+  // keeps one more byte of the full name for its own); the server reports that one shorter.
+  const std::string client(jack_client_name_size() - 2, 'c');
+  for (const size_t length : {size_t{102}, static_cast<size_t>(jack_port_name_size() - 2)}) {
+    SCOPED_TRACE(length);
+    jack_midi_client synth(server_name, client, std::string(length - client.size() - 1, 'p'));
+    ASSERT_TRUE(synth.Ok());
+    const char** found = jack_get_ports(probe, client.c_str(), JACK_DEFAULT_MIDI_TYPE, 0);
+    ASSERT_TRUE(found && found[0]);
+    const std::string full = found[0];
+    jack_free(found);
+    // jack2 reports at most 256 bytes of a full name.
+    EXPECT_GE(full.size(), std::min<size_t>(length, 256));
+
+    ASSERT_TRUE(SetSettingText(settings.midi_outdev, full.c_str()));
+    ListMidiPorts();
+    ASSERT_GT(FindMidiOutputPort(full.c_str()), 0);
+    EXPECT_TRUE(OpenMidiOutput(settings.midi_outdev));
+    EXPECT_EQ(settings.midi_outdev, full);
+    // The server has our output connected to the port of that whole name.
+    jack_port_t* port = jack_port_by_name(probe, full.c_str());
+    EXPECT_TRUE(port && jack_port_connected_to(port, ours.c_str()));
+    EXPECT_TRUE(OpenMidiOutput("off"));
+  }
+  jack_client_close(probe);
 }
 
 TEST_F(AppJackDevices, ASavedMidiInputMissingAtStartStaysTheSavedChoice) {
