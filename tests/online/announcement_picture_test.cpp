@@ -57,7 +57,8 @@ TEST_F(AnnouncementPicture, OnlyAPngPictureIsKept) {
       {"the first half of a picture", png.substr(0, png.size() / 2)},
       {"a PNG signature and garbage", png.substr(0, 8) + std::string(4000, 'g')},
   };
-  int asked = 0;
+  // The constructor's own editor draws from the clock: it may have asked once already.
+  int asked = PictureRequests();
   for (const auto& [what, body] : refused) {
     SCOPED_TRACE(what);
     service.SetReply("/files/news_7.png", loopback_reply::Text(body));
