@@ -205,8 +205,11 @@ TEST_F(AAXInstance, RenderRunsBesideTheHostsOtherThreads) {
   AAX_IEffectParameters* face = parameters_of(object.get());
   ASSERT_EQ(face->Initialize({48000, 128, kAAX_Stem_Stereo, kAAX_Stem_Stereo}), AAX_SUCCESS);
   std::atomic<bool> done{false};
+  std::atomic<bool> reading{false};
   float peak = 0;
   std::thread audio([&] {
+    // Under load the blocks could all end before the reader's first read: start together.
+    while (!reading) std::this_thread::yield();
     AAX_CTransportState transport;
     transport.playing = true;
     for (int b = 0; b < 40; ++b) {
@@ -217,12 +220,13 @@ TEST_F(AAXInstance, RenderRunsBesideTheHostsOtherThreads) {
     done = true;
   });
   int reads = 0;
-  while (!done) {
+  do {
     double v = 0;
     EXPECT_EQ(face->GetParameterNormalizedValue(reads % kNumParams, &v), AAX_SUCCESS);
     ++reads;
+    reading = true;
     std::this_thread::yield();
-  }
+  } while (!done);
   audio.join();
   EXPECT_GT(peak, 0.001f);
   EXPECT_GT(reads, 0);
