@@ -21,9 +21,7 @@
 #include <thread>
 
 #include "IGraphics.h"
-#include "download_state.h"
-#include "instrument_writer.h"
-#include "registry.h"
+#include "bench_scratch.h"
 #include "varnix.h"
 #include "x11_editor_window.h"
 
@@ -38,39 +36,6 @@ double thread_cpu_seconds() {
 struct figures {
   double cpu_percent = 0;
   double pixels_per_tick = 0;
-};
-
-// A registry and data folder of the case's own: with or without the instrument and consent.
-class scratch_setup {
- public:
-  scratch_setup(bool with_data, bool with_consent) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "varnix-editor-idle-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return;
-    root = tmpl + "/";
-    setenv("VARNIX_REGISTRY_DIR", (root + "registry").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "xdg-data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "xdg-config").c_str(), 1);
-    setenv("VARNIX_SERVICE_URL", "http://127.0.0.1:9/", 1);  // refuses at once
-    process_download_state().SetStatus(0);
-    process_download_state().first_use = true;
-    const std::string base = root + "instrument", data = base + "/DATA/";
-    registry_set_string(registry_hive::current_user, "SOFTWARE\\ZORBIL TANQ\\varnix\\settings", "Path", base);
-    std::filesystem::create_directories(data);
-    if (with_data) {
-      instrument_spec spec;
-      spec.frets = 3;
-      spec.sample_count = 2000;
-      write_instrument(data, spec);
-    }
-    if (with_consent) std::ofstream(data + "telemetry_full_accepted.ZorbilTanqData") << "consent";
-  }
-  ~scratch_setup() {
-    std::error_code ec;
-    if (!root.empty()) std::filesystem::remove_all(root, ec);
-  }
-
- private:
-  std::string root;
 };
 
 figures measure(bool with_data, bool with_consent, double seconds, Display* display) {

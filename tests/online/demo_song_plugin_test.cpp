@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <future>
 #include <thread>
@@ -206,23 +205,6 @@ TEST_F(DemoSongPluginTest, AHostStopGivesFiveStopHooksEachRestoringTheMute) {
   }
   EXPECT_EQ(restored, "rrrrr--");
   plug->worker.meter_control = editor_meter;
-}
-
-TEST_F(DemoSongPluginTest, DestroyingAnIdleInstanceIsQuick) {
-  // The quickest of three destroys: a loaded machine can only lengthen one.
-  long long quickest = LLONG_MAX;
-  for (int round = 0; round < 3; ++round) {
-    auto plug = Make();
-    ASSERT_NE(plug, nullptr);
-    ASSERT_TRUE(plug->worker.IsStarted());
-    std::this_thread::sleep_for(milliseconds(30));  // the worker sleeps in its pass
-    const auto t0 = steady_clock::now();
-    plug.reset();
-    quickest = std::min<long long>(quickest, std::chrono::duration_cast<milliseconds>(steady_clock::now() - t0).count());
-  }
-  // The worker's stop cuts its 100 ms sleep short; the rest is freeing the editor, which a
-  // sanitizer build slows down.
-  EXPECT_LT(quickest, 900);
 }
 
 TEST_F(DemoSongPluginTest, DestroyingAnInstanceWhileItsSongPlaysStopsTheWorkerFirst) {

@@ -1,6 +1,7 @@
 // The worker thread: started once, stopped promptly, the meter decay and the host transport.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -54,12 +55,17 @@ TEST(Worker, ThreeStartsFromThreeThreadsMakeOneThread) {
 
 TEST(Worker, AnIdleWorkerStopsWithoutWaitingOutItsSleep) {
   using clock = std::chrono::steady_clock;
-  auto worker = std::make_unique<thread_peek_meter>(nullptr);
-  worker->Start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // into its 100 ms sleep
-  const auto t0 = clock::now();
-  worker.reset();
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - t0).count(), 80);
+  // The quickest of three: load can only lengthen a stop, and waiting out the sleep takes 80 ms.
+  long long quickest = 1000;
+  for (int i = 0; i < 3; ++i) {
+    auto worker = std::make_unique<thread_peek_meter>(nullptr);
+    worker->Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // into its 100 ms sleep
+    const auto t0 = clock::now();
+    worker.reset();
+    quickest = std::min<long long>(quickest, std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - t0).count());
+  }
+  EXPECT_LT(quickest, 80);
 }
 
 TEST(Worker, MeterFallsFromAPeakThenAlternatesAroundZero) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <thread>
 
 #include "clock.h"
@@ -10,6 +14,7 @@
 namespace {
 class counting_thread : public thread_base {
  public:
+  explicit counting_thread(int sleep_ms = 100) : sleep_ms(sleep_ms) {}
   ~counting_thread() override { StopAndJoin(); }
   std::atomic<int> passes{0};
   std::atomic<int> starts{0};
@@ -19,9 +24,12 @@ class counting_thread : public thread_base {
     ++starts;
     do {
       ++passes;
-      PassSleep(100);
+      PassSleep(sleep_ms);
     } while (!StopRequested());
   }
+
+ private:
+  const int sleep_ms;
 };
 }  // namespace
 
@@ -34,6 +42,21 @@ TEST(Thread, StartsOnceRunsPassesAndStopsPromptly) {
   while (t.passes < 1) sleep_ms(1);
   t.StopAndJoin();
   EXPECT_EQ(t.starts, 1);
+  EXPECT_FALSE(t.IsStarted());
+}
+
+// A stop cuts the sleep between passes short: a thread asleep for an hour stops at once, and
+// a regression fails here instead of waiting the hour out.
+TEST(Thread, AStopCutsALongSleepShort) {
+  counting_thread t(3600 * 1000);
+  t.Start();
+  while (t.passes < 1) sleep_ms(1);
+  auto stop = std::async(std::launch::async, [&] { t.StopAndJoin(); });
+  if (stop.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    std::fprintf(stderr, "the stop waits out the sleep\n");
+    std::abort();  // the future would wait the hour out
+  }
+  EXPECT_EQ(t.passes, 1);
   EXPECT_FALSE(t.IsStarted());
 }
 
