@@ -20,6 +20,19 @@ int thread_count() {
   return n;
 }
 
+// A joined thread can stay listed for a moment while the kernel ends it: the count once it has
+// held for 100 ms (or after 10 s).
+int settled_thread_count() {
+  int last = thread_count();
+  for (int stable = 0, tries = 0; stable < 10 && tries < 1000; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int now = thread_count();
+    stable = now == last ? stable + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
 // A host whose transport the test sets; it counts the hooks the worker calls.
 class transport_host : public IPlugBase {
  public:
@@ -41,16 +54,16 @@ class transport_host : public IPlugBase {
 TEST(Worker, ThreeStartsFromThreeThreadsMakeOneThread) {
   thread_peek_meter worker(nullptr);
   std::thread([] {}).join();  // a sanitizer's helper thread, if any, exists from here on
-  const int before = thread_count();
+  const int before = settled_thread_count();
   std::vector<std::thread> callers;
   for (int i = 0; i < 3; ++i) callers.emplace_back([&] { worker.Start(); });
   for (auto& t : callers) t.join();
   worker.Start();
   EXPECT_TRUE(worker.IsStarted());
-  EXPECT_EQ(thread_count(), before + 1);
+  EXPECT_EQ(settled_thread_count(), before + 1);
   worker.StopAndJoin();
   EXPECT_FALSE(worker.IsStarted());
-  EXPECT_EQ(thread_count(), before);
+  EXPECT_EQ(settled_thread_count(), before);
 }
 
 TEST(Worker, AnIdleWorkerStopsWithoutWaitingOutItsSleep) {
