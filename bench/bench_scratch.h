@@ -1,6 +1,6 @@
 #pragma once
 // A registry and data folder of a bench case's own, with or without the instrument and the
-// telemetry consent, removed at the end. Online services point at a port that refuses at once.
+// telemetry consent, removed at the end.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "download_state.h"
 #include "instrument_writer.h"
+#include "plugin/scratch_environment.h"
 #include "registry.h"
 
 class scratch_setup {
@@ -18,12 +18,7 @@ class scratch_setup {
     std::string tmpl = (std::filesystem::temp_directory_path() / "varnix-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return;
     root = tmpl + "/";
-    setenv("VARNIX_REGISTRY_DIR", (root + "registry").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "xdg-data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "xdg-config").c_str(), 1);
-    setenv("VARNIX_SERVICE_URL", "http://127.0.0.1:9/", 1);
-    process_download_state().SetStatus(0);
-    process_download_state().first_use = true;
+    use_scratch_environment(root);
     const std::string base = root + "instrument", data = base + "/DATA/";
     registry_set_string(registry_hive::current_user, "SOFTWARE\\ZORBIL TANQ\\varnix\\settings", "Path", base);
     std::filesystem::create_directories(data);

@@ -11,6 +11,7 @@
 #include "download_state.h"
 #include "instrument_writer.h"
 #include "registry.h"
+#include "scratch_environment.h"
 #include "varnix.h"
 
 class PluginTest : public ::testing::Test {
@@ -19,15 +20,7 @@ class PluginTest : public ::testing::Test {
     std::string tmpl = (std::filesystem::temp_directory_path() / "varnix-plug-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     root = tmpl + "/";
-    setenv("VARNIX_REGISTRY_DIR", (root + "registry").c_str(), 1);
-    // The default data folder lies under these: keep a musician's own instrument out of the tests.
-    setenv("XDG_DATA_HOME", (root + "xdg-data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "xdg-config").c_str(), 1);
-    // No plug-in test talks to the real service: this port refuses at once.
-    setenv("VARNIX_SERVICE_URL", "http://127.0.0.1:9/", 1);
-    // Every test starts as the first instance of a process would.
-    process_download_state().SetStatus(0);
-    process_download_state().first_use = true;
+    use_scratch_environment(root);
   }
   void TearDown() override {
     unsetenv("VARNIX_REGISTRY_DIR");
