@@ -106,36 +106,48 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler) {
   return result;
 }
 
-bool IPlugVST3::MayCallHost() const {
-  // The turn test comes first: mDelivering belongs to the thread of the editor's turns.
-  return plugin_ui_turn::Active() && !OnAudioThread() && !mDelivering && !mMutex.HeldByCurrentThread() &&
-         !host_locked_call::Active();
+bool IPlugVST3::OutsideEveryLock() const {
+  return !OnAudioThread() && !mMutex.HeldByCurrentThread() && !host_locked_call::Active();
 }
 
+bool IPlugVST3::MayCallHost() const { return plugin_ui_turn::Active() && OutsideEveryLock() && !mDelivering; }
+
 void IPlugVST3::DeliverHostNotifications() {
-  if (!MayCallHost() || !componentHandler || mOutbox.Empty()) return;
+  if (plugin_ui_turn::Active()) Deliver();
+}
+
+void IPlugVST3::DeliverAfterHostCall() {
+  // A host that processes on this thread may hold its process lock in any call it makes here,
+  // and its component handler may wait for that lock.
+  if (!mProcessThreads.HasRun()) Deliver();
+}
+
+void IPlugVST3::Deliver() {
+  if (!OutsideEveryLock() || !componentHandler || mOutbox.Empty()) return;
+  if (mDelivering.exchange(true, std::memory_order_acq_rel)) return;
   IPtr<IComponentHandler> handler = componentHandler;  // the host may replace it meanwhile
-  mDelivering = true;
   try {
     mOutbox.TakeEdits([&](int idx) {
       IParam* p = GetParam(idx);
       if (!p) return;
       const ParamID id = static_cast<ParamID>(idx);
+      const double value = p->GetNormalized();
+      // Noted first: a host may hand the value straight back from inside performEdit.
+      mOutbox.NoteReported(idx, value);
       handler->beginEdit(id);
-      handler->performEdit(id, p->GetNormalized());
+      handler->performEdit(id, value);
       handler->endEdit(id);
     });
     if (const int32 flags = mOutbox.TakeRestart()) handler->restartComponent(flags);
   } catch (...) {
     // A host's exception stays on its side of the call.
   }
-  mDelivering = false;
+  mDelivering.store(false, std::memory_order_release);
 }
 
 void IPlugVST3::OnUIThreadTick() { DeliverHostNotifications(); }
 
 void IPlugVST3::RequestRestart(int32 flags) {
-  if (mHasHandler) mRestartRequested = true;
   if (flags & kParamValuesChanged) mOutbox.PostAllOutputs();
   mOutbox.PostRestart(flags);
   DeliverHostNotifications();

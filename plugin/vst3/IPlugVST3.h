@@ -10,13 +10,16 @@
 // Threads. The host calls the controller and component faces from its user-interface thread,
 // often under its own locks (some hand back output values from inside their process call), and
 // process() from its audio thread. Restart requests and edit notifications are posted to mOutbox
-// from any thread; they reach the host only in the editor view's own run-loop turns (its timer
-// and its window events), holding no plug-in lock, and never from inside a call the host makes
-// into the plug-in (DeliverHostNotifications). A changed value is also reported by the next
-// process() as an output parameter change, and a restart that says the values changed reports
-// them all there, so a host with no editor open learns every change. A value the host itself
-// sent is never sent back, neither as an edit nor as an output change; a value the host hands
-// back through setParamNormalized is never stored over the one that plays.
+// from any thread. They reach the host in the editor view's own run-loop turns, and at the end
+// of a call the host makes on a thread that has never run process() for this instance (a host's
+// user-interface thread where it processes elsewhere); never under the plug-in lock, inside our
+// own delivery, or inside a call hosts make under their locks (host_locked_call). A changed value
+// is also reported by the next process() as an output parameter change, and a restart that says
+// the values changed reports them all there, so a host that processes on its user-interface
+// thread and has no editor open still learns every change. What the host sends through
+// setParamNormalized is its edit and is stored at once, unless it echoes a value the plug-in
+// reported itself (an echo never overwrites what plays) or the plug-in refuses it (the kept
+// value goes back to the host). A value the host sent is never sent back as an edit.
 #include <atomic>
 #include <vector>
 
@@ -162,7 +165,7 @@ class IPlugVST3 : public IPlugBase,
   // The editor view's run-loop timer or window events (inside a plugin_ui_turn): deliver what
   // was posted.
   void OnUIThreadTick();
-  // Hands the host what was posted, when this thread may call the host now; else nothing.
+  // Hands the host what was posted, inside the editor's own turn and outside every lock; else nothing.
   void DeliverHostNotifications();
 
   OBJ_METHODS(IPlugVST3, Steinberg::Vst::EditController)
@@ -170,9 +173,6 @@ class IPlugVST3 : public IPlugBase,
   REFCOUNT_METHODS(Steinberg::Vst::EditController)
 
  protected:
-  // Controller parameters of the next block are dropped after a restart request (atomic: set
-  // from any thread, cleared by process).
-  std::atomic<bool> mRestartRequested{false};
   // Written by process; the worker's transport poll copies it.
   latest_transport<Steinberg::Vst::ProcessContext> mTransport;
   Steinberg::Vst::ProcessSetup mProcessSetup{};       // under the plug-in lock
@@ -184,12 +184,36 @@ class IPlugVST3 : public IPlugBase,
   // Posts a restart for the host; process drops the controller parameters of its next block.
   void RequestRestart(Steinberg::int32 flags);
   void PostEdit(int idx);
+  // Neither on the audio thread, nor under the plug-in lock, nor inside a call hosts make under
+  // their own locks.
+  bool OutsideEveryLock() const;
+  // The editor's own turn, outside every lock and our own delivery.
   bool MayCallHost() const;
+  // At the end of a host call (host_call): delivers unless this thread has run process.
+  void DeliverAfterHostCall();
+  // Hands the host what was posted; one thread at a time, never re-entered.
+  void Deliver();
+  // Lives for a call the host makes into the controller; the outermost delivers at its end.
+  class host_call {
+   public:
+    explicit host_call(IPlugVST3& plug) : plug(plug) {}
+    ~host_call() {
+      if (host_call_depth::Outermost()) plug.DeliverAfterHostCall();
+    }
+    host_call(const host_call&) = delete;
+    host_call& operator=(const host_call&) = delete;
+
+   private:
+    host_call_depth depth;
+    IPlugVST3& plug;
+  };
   void AddOutputBus(int channels);
   void AddParameters();
   // The steps of process().
   void HandleParameterChanges(Steinberg::Vst::IParameterChanges* changes);
   void HandleControllerParameter(ParamID id, double value);
+  // A product parameter value the plug-in refuses: the host is told the value kept (any thread).
+  void RefuseHostValue(int idx, double refused);
   void HandleEvents(Steinberg::Vst::IEventList* events);
   void ReportOutputChanges(Steinberg::Vst::IParameterChanges* changes);
   void ConnectOutputs(Steinberg::Vst::ProcessData& data, void* host[2]);
@@ -207,8 +231,10 @@ class IPlugVST3 : public IPlugBase,
   block_render::scratch mScratch;
 
   host_outbox mOutbox;
+  process_threads mProcessThreads;
   std::atomic<bool> mHasHandler{false};
-  bool mDelivering = false;  // UI thread: a host call-back must not deliver again
+  // Held while one thread delivers: a host call-back inside it, or another thread, skips.
+  std::atomic<bool> mDelivering{false};
 };
 
 // Channel count to VST3 speaker arrangement.

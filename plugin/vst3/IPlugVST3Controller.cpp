@@ -1,7 +1,9 @@
 // The controller side of the VST3 API class: parameters, units and programs, MIDI mapping and
-// the saved state. None of these calls back into the host: hosts make them under their own
-// locks, some from inside their process call.
+// the saved state. Hosts make these calls under their own locks, some from inside their process
+// call: only at the end of one made on a thread that has never run process (host_call) does the
+// plug-in hand the host what waits for it.
 #include <algorithm>
+#include <cmath>
 
 #include "IPlugVST3.h"
 #include "IPlugVST3Parameter.h"
@@ -14,10 +16,12 @@ using vst3_text::to_string128;
 // ---- parameters ----
 
 int32 PLUGIN_API IPlugVST3::getParameterCount() {
+  host_call call(*this);
   return parameters.getParameterCount();
 }
 
 tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 index, ParameterInfo& info) {
+  host_call call(*this);
   // The SDK's container throws for an index past its end; a host gets an answer instead.
   if (index < 0 || index >= parameters.getParameterCount()) return kInvalidArgument;
   Parameter* p = parameters.getParameterByIndex(index);
@@ -27,6 +31,7 @@ tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 index, ParameterInfo& info)
 }
 
 tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue value, String128 string) {
+  host_call call(*this);
   IParam* p = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
   if (!p || !string) return kResultFalse;
   vst3_display_text(*p, value, string);
@@ -39,6 +44,7 @@ ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(ParamID id, ParamValue p
 }
 
 ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
+  host_call call(*this);
   if (id == kPresetId) return NPresets() > 1 ? static_cast<double>(GetCurrentPresetIdx()) / (NPresets() - 1) : 0;
   if (id == kSustainId) return mSustainValue;
   if (id == kPitchBendId) return mPitchBendValue;
@@ -47,12 +53,32 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
   return p ? p->GetNormalized() : 0;
 }
 
-// What the host shows, handed back: its own edits, which process applies when they arrive there,
-// and the values of our output changes, sometimes blocks late. Neither is stored: the value that
-// plays stays the one the state saves and getParamNormalized answers, and a newer change still to
-// report is reported.
-tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue) {
-  return id < static_cast<ParamID>(NParams()) && GetParam(static_cast<int>(id)) ? kResultOk : kResultFalse;
+// The host's edit, stored at once so that a save with no block in between holds it; process
+// applies it when the host sends it there. A value the host hands back that the plug-in reported
+// itself (an output change or an edit, maybe blocks late) is an echo and never overwrites what
+// plays. A value the plug-in refuses stays, and the host is told the kept one.
+tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
+  host_call call(*this);
+  IParam* p = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+  if (!p || !std::isfinite(value)) return kResultFalse;
+  value = std::clamp(value, 0.0, 1.0);
+  const int idx = static_cast<int>(id);
+  if (mOutbox.IsEcho(idx, value)) return kResultOk;
+  if (!AcceptParamChange(idx, value)) {
+    RefuseHostValue(idx, value);
+    return kResultFalse;
+  }
+  mOutbox.HostSent(idx);
+  mOutbox.Withdraw(idx);
+  p->SetNormalized(value);  // atomic: process may be reading it
+  return kResultOk;
+}
+
+void IPlugVST3::RefuseHostValue(int idx, double refused) {
+  const IParam* p = GetParam(idx);
+  // The host already has the kept value: nothing to correct (and no report to echo forever).
+  if (!p || same_host_value(refused, p->GetNormalized())) return;
+  mOutbox.PostEdit(idx);
 }
 
 // Component and controller are one object: the controller already has the processor's values.
@@ -74,6 +100,7 @@ tresult PLUGIN_API IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info) {
 int32 PLUGIN_API IPlugVST3::getProgramListCount() { return NPresets() > 0 ? 1 : 0; }
 
 tresult PLUGIN_API IPlugVST3::getProgramListInfo(int32 listIndex, ProgramListInfo& info) {
+  host_call call(*this);
   if (listIndex != 0 || NPresets() == 0) return kResultFalse;
   info.id = kPresetId;
   to_string128("Factory Presets", info.name);
@@ -98,6 +125,7 @@ tresult PLUGIN_API IPlugVST3::setUnitProgramData(int32, int32, IBStream*) { retu
 // ---- MIDI mapping ----
 
 tresult PLUGIN_API IPlugVST3::getMidiControllerAssignment(int32 busIndex, int16, CtrlNumber number, ParamID& id) {
+  host_call call(*this);
   if (IsMidiLearnActive()) {
     if (number < 2 || number > 119) return kResultFalse;
     id = static_cast<ParamID>(GetMidiLearnParamBase() + number - 2);

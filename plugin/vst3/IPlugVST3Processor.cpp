@@ -143,8 +143,8 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
       // While the worker copies the transport, this block keeps the previous record.
       mTransport.TryStore(*data.processContext);
     }
+    mProcessThreads.Note();
     HandleParameterChanges(data.inputParameterChanges);
-    mRestartRequested = false;
     HandleEvents(data.inputEvents);
     RenderAudio(data);
     ReportOutputChanges(data.outputParameterChanges);
@@ -154,29 +154,43 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
   return kResultOk;
 }
 
+namespace {
+
+// The last point of a queue, within 0..1; false for an empty queue or a value that is no number.
+bool last_point(IParamValueQueue* queue, ParamValue& v) {
+  int32 offset = 0;
+  const int32 points = queue ? queue->getPointCount() : 0;
+  if (points <= 0 || queue->getPoint(points - 1, offset, v) != kResultOk || !std::isfinite(v)) return false;
+  v = std::clamp(v, 0.0, 1.0);
+  return true;
+}
+
+}  // namespace
+
+// The program first, so that the values the host sends with it in the same block act on it.
 void IPlugVST3::HandleParameterChanges(IParameterChanges* changes) {
   if (!changes) return;
-  bool preset_changed = false;
   const int32 n = changes->getParameterCount();
   for (int32 i = 0; i < n; ++i) {
     IParamValueQueue* queue = changes->getParameterData(i);
-    if (!queue) continue;
-    const int32 points = queue->getPointCount();
-    int32 offset = 0;
     ParamValue v = 0;
-    if (points <= 0 || queue->getPoint(points - 1, offset, v) != kResultOk || !std::isfinite(v)) continue;
-    v = std::clamp(v, 0.0, 1.0);
+    if (queue && queue->getParameterId() == kPresetId && last_point(queue, v)) RestorePreset(PresetIdxFromNormalized(v));
+  }
+  for (int32 i = 0; i < n; ++i) {
+    IParamValueQueue* queue = changes->getParameterData(i);
+    ParamValue v = 0;
+    if (!queue || !last_point(queue, v)) continue;
     const ParamID id = queue->getParameterId();
-    if (id == kPresetId) {
-      RestorePreset(PresetIdxFromNormalized(v));
-      preset_changed = true;
-    } else if (id == kModWheelId || id == kSustainId || id == kPitchBendId) {
-      // Values the host sends back after re-reading the parameters are not played.
-      if (preset_changed || mRestartRequested) continue;
+    if (id == kModWheelId || id == kSustainId || id == kPitchBendId) {
       HandleControllerParameter(id, v);
     } else if (id < static_cast<ParamID>(NParams())) {
       const int idx = static_cast<int>(id);
-      if (!AcceptParamChange(idx, v)) continue;
+      if (!AcceptParamChange(idx, v)) {
+        RefuseHostValue(idx, v);
+        continue;
+      }
+      // The host's own value, unless it hands back one the plug-in reported.
+      if (!mOutbox.IsEcho(idx, v)) mOutbox.HostSent(idx);
       mOutbox.Withdraw(idx);
       host_value_scope host_value(idx);
       GetParam(idx)->SetNormalized(v);
@@ -194,12 +208,18 @@ void IPlugVST3::ReportOutputChanges(IParameterChanges* changes) {
     const IParam* p = GetParam(idx);
     int32 index = 0;
     IParamValueQueue* queue = p ? changes->addParameterData(static_cast<ParamID>(idx), index) : nullptr;
-    if (queue) queue->addPoint(0, p->GetNormalized(), index);
+    if (!queue) return;
+    const double value = p->GetNormalized();
+    mOutbox.NoteReported(idx, value);
+    queue->addPoint(0, value, index);
   });
 }
 
-// The three controller parameters become the MIDI the engine understands.
+// The three controller parameters become the MIDI the engine understands. A value the plug-in
+// already holds is no news (hosts send values back after re-reading them); any other is played.
 void IPlugVST3::HandleControllerParameter(ParamID id, double v) {
+  std::atomic<double>& held = id == kModWheelId ? mModWheelValue : id == kSustainId ? mSustainValue : mPitchBendValue;
+  if (same_host_value(v, held)) return;
   IMidiMsg msg;
   if (id == kModWheelId) {
     mModWheelValue = v;

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <memory>
 
+// Whether a value the host sent is one already held or reported: hosts may pass values through
+// a float on their way back.
+inline bool same_host_value(double sent, double held) { return static_cast<float>(sent) == static_cast<float>(held); }
+
 // One flag per parameter, set from any thread and taken by one thread.
 class param_flags {
  public:
@@ -34,9 +38,48 @@ class param_flags {
   std::unique_ptr<std::atomic<uint64_t>[]> flags;
 };
 
+// The values the plug-in reported for each parameter, as an output change or an edit, since the
+// host last sent one of its own. A value the host hands back that equals one of them is an
+// echo, possibly blocks late, not an edit. Compared as floats: hosts may pass values through a
+// float on the way back. Any thread; lock-free.
+class reported_values {
+ public:
+  explicit reported_values(int n_params);
+
+  void Note(int idx, double value);
+  bool Holds(int idx, double value) const;
+  // The host sent a value of its own: what it hands back from now on is its edit.
+  void Forget(int idx);
+
+ private:
+  // Echoes come back a few blocks late at most; older reports fall out.
+  static constexpr int kDepth = 8;
+  bool Valid(int idx) const { return idx >= 0 && idx < n_params; }
+  int n_params;
+  std::unique_ptr<std::atomic<float>[]> slots;      // kDepth per parameter; NaN: empty
+  std::unique_ptr<std::atomic<uint32_t>[]> next;    // the slot the next report takes
+};
+
+// The threads that have run process for one instance. A host that processes on a thread may
+// hold its process lock there whenever it calls the plug-in, so nothing is delivered to the
+// host from such a thread. Lock-free; noting a known thread reads a few atomics.
+class process_threads {
+ public:
+  // The audio thread, at each block.
+  void Note();
+  // Whether this thread has run process (true too when too many threads did to keep them all).
+  bool HasRun() const;
+
+ private:
+  static constexpr int kSlots = 16;
+  static uint64_t ThisThread();
+  std::atomic<uint64_t> ids[kSlots] = {};  // 0: free
+  std::atomic<bool> overflow{false};
+};
+
 class host_outbox {
  public:
-  explicit host_outbox(int n_params) : edits(n_params), outputs(n_params) {}
+  explicit host_outbox(int n_params) : edits(n_params), outputs(n_params), reported(n_params) {}
 
   // Any thread.
   void PostRestart(int32_t flags) { restart_flags.fetch_or(flags, std::memory_order_acq_rel); }
@@ -52,6 +95,12 @@ class host_outbox {
     edits.Clear(idx);
     outputs.Clear(idx);
   }
+  // A value that reached the host, as an output change or an edit (any thread).
+  void NoteReported(int idx, double value) { reported.Note(idx, value); }
+  // Whether a value the host hands back is one the plug-in reported itself.
+  bool IsEcho(int idx, double value) const { return reported.Holds(idx, value); }
+  // The host sent a value of its own.
+  void HostSent(int idx) { reported.Forget(idx); }
   // Whether the user-interface thread has anything to deliver.
   bool Empty() const { return !restart_flags.load(std::memory_order_acquire) && !edits.Any(); }
 
@@ -67,6 +116,7 @@ class host_outbox {
   std::atomic<int32_t> restart_flags{0};
   param_flags edits;
   param_flags outputs;
+  reported_values reported;
 };
 
 // Marks a host call that hosts make under their own locks (setActive, setupProcessing,
@@ -78,6 +128,21 @@ class host_locked_call {
   host_locked_call(const host_locked_call&) = delete;
   host_locked_call& operator=(const host_locked_call&) = delete;
   static bool Active() { return depth > 0; }
+
+ private:
+  static thread_local int depth;
+};
+
+// Marks a call the host makes into the controller from one of its own threads. At the end of
+// the outermost one on a thread, the plug-in may hand the host what waits for it (when that
+// thread may call the host at all).
+class host_call_depth {
+ public:
+  host_call_depth() { ++depth; }
+  ~host_call_depth() { --depth; }
+  host_call_depth(const host_call_depth&) = delete;
+  host_call_depth& operator=(const host_call_depth&) = delete;
+  static bool Outermost() { return depth == 1; }
 
  private:
   static thread_local int depth;

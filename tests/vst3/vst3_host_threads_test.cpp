@@ -267,24 +267,6 @@ TEST_F(Vst3HostContract, AValueThePluginChangedIsAnOutputChangeOfItsBlockAndTheH
   }
 }
 
-TEST_F(Vst3HostContract, ARestartDropsTheControllersOfTheNextBlockOnly) {
-  Start(plug);
-  process_buffers out(kSample32, 2, 48000);
-  // A program change from the host: its own block drops controllers after it.
-  Block(out, {{kIdPreset, 2 / 13.0}, {kIdSustain, 1.0}});
-  EXPECT_DOUBLE_EQ(plug.controller->getParamNormalized(kIdSustain), 0.0);
-  // The restart, delivered or not, does not drop an unrelated later block's pedal.
-  Block(out, {{kIdSustain, 1.0}});
-  EXPECT_DOUBLE_EQ(plug.controller->getParamNormalized(kIdSustain), 1.0);
-
-  // A restart asked for between blocks (a state restore) drops the next block's controllers only.
-  ASSERT_EQ(LockedSetState(plug, LockedState(plug)), kResultOk);
-  Block(out, {{kIdModWheel, 0.5}});
-  EXPECT_DOUBLE_EQ(plug.controller->getParamNormalized(kIdModWheel), 0.0);
-  Block(out, {{kIdModWheel, 0.5}});
-  EXPECT_DOUBLE_EQ(plug.controller->getParamNormalized(kIdModWheel), 0.5);
-}
-
 TEST_F(Vst3HostContract, SampleRatesOutsideEightKilohertzToOneMegahertzAreRefused) {
   SpeakerArrangement stereo = SpeakerArr::kStereo;
   ASSERT_EQ(plug.processor->setBusArrangements(nullptr, 0, &stereo, 1), kResultOk);
