@@ -134,8 +134,8 @@ struct file_load {
 // array that is not kept. True when the array is to be read; pos moves past the array when the
 // record has one.
 bool plan_record(vandril& engine, sample_record& record, bool keep, int64_t& pos, int64_t size, planned_read& out) {
-  if (record.file_offset == 0) return false;  // no array: the file position stays
-  const int64_t count = record.sample_count > 0 ? record.sample_count : 0;
+  if (!instrument_files::HasArray(record.file_offset)) return false;  // no array: the file position stays
+  const int64_t count = instrument_files::ArrayFloats(record.sample_count);
   const int64_t start = pos;
   pos += 4 * count;
   if (record.data) {
@@ -271,6 +271,7 @@ bool ReadIndexFile(const char* path, std::unique_ptr<instrument_record[]>* out, 
     if (!in.Int(unused)) return false;
     if (!in.Has(df::kInstrumentPositionsSize)) return false;
     for (int s = 0; s < df::kStrings; ++s) {
+      int64_t pos = 0;  // where the next array lies as the loader reads this string (floats)
       for (int f = 0; f < df::kFrets; ++f) {
         position_block* block = inst ? &inst->blocks[s][f] : nullptr;
         if (block) {
@@ -278,12 +279,13 @@ bool ReadIndexFile(const char* path, std::unique_ptr<instrument_record[]>* out, 
           block->string = s;
           block->fret = f;
         }
+        int32_t offsets[df::kRecordSlots] = {}, counts[df::kRecordSlots] = {};
         for (const auto& role : df::kRecordRoles) {
-          int32_t offset = 0, samples = 0;
+          int32_t& offset = offsets[role.slot];
+          int32_t& samples = counts[role.slot];
           in.Int(offset);
           in.Int(samples);
           if (offset < 0 || samples < 0) return false;
-          if (offset > 0) found[s] = std::max(found[s], int64_t{offset} + samples);
           if (!block) {
             in.Skip(sizeof(sample_record::name));
             continue;
@@ -294,6 +296,15 @@ bool ReadIndexFile(const char* path, std::unique_ptr<instrument_record[]>* out, 
           in.Bytes(r.name, sizeof r.name);
           scramble_bytes(reinterpret_cast<unsigned char*>(r.name), sizeof r.name, role.name_key.data(),
                          role.name_key.size());
+        }
+        // Each array where the loader will read it, or the loader would play other data.
+        if (f == 0) pos = instrument_files::ReadOrigin([&offsets](int slot) { return offsets[slot]; });
+        for (const auto& role : df::kRecordRoles) {
+          const int32_t offset = offsets[role.slot], samples = counts[role.slot];
+          if (!instrument_files::ArrayInPlace(offset, samples, pos)) return false;
+          if (!instrument_files::HasArray(offset)) continue;
+          pos += instrument_files::ArrayFloats(samples);
+          if (samples > 0) found[s] = std::max(found[s], pos);
         }
       }
     }
@@ -379,13 +390,7 @@ bool plan_file_load(vandril& engine, instrument_record& inst, int string, int fi
 
   // One seek to the first array of the first fret; the arrays then follow back to back.
   const position_block& first = inst.blocks[string][first_fret];
-  int32_t origin = first.records[0].file_offset;
-  for (int slot : df::kSeekSlots) {
-    if (first.records[slot].file_offset > 0) {
-      origin = first.records[slot].file_offset;
-      break;
-    }
-  }
+  const int32_t origin = instrument_files::ReadOrigin([&first](int slot) { return first.records[slot].file_offset; });
   int64_t pos = instrument_files::ArrayStart(header, origin);
   const int64_t size = file_size(file.get());
   for (int f = first_fret; f <= last_fret; ++f) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "data_format.h"
 #include "http_client.h"
 #include "instrument_loader.h"
+#include "update_check.h"
 
 namespace df = data_format;
 
@@ -82,6 +84,20 @@ bool string_file_holds(const char* path, const char* product_code, int64_t end) 
   return end == 0 || size_of(file.f) >= instrument_files::ArrayStart(header, end);
 }
 
+// The names downloads into the data folder write: "<data file>.<pid>-<n>.part", the
+// announcement picture's "<picture>.<pid>-<n>.part", and "<data file>.part" of earlier
+// versions. Nothing else, however much it looks like one.
+bool is_swept_name(const char* name) {
+  std::string target;
+  const bool temp = download_temp_target(name, target);
+  for (const data_file_entry& entry : kDataFiles) {
+    if (temp && target == entry.name) return true;
+    if (!temp && std::string(entry.name) + kPartSuffix == name) return true;
+  }
+  char picture[kPathBufferSize];
+  return temp && update_check::AnnouncementFileName(target.c_str(), picture, sizeof picture) && target == picture;
+}
+
 }  // namespace
 
 const data_file_entry kDataFiles[kDataFileCount] = {
@@ -127,16 +143,13 @@ void remove_stale_partial_files(const char* folder) {
   const int stale_seconds = stale_part_seconds();
   while (const dirent* e = readdir(dir)) {
     const char* name = e->d_name;
-    if (!is_partial_file_name(name)) continue;
-    // Every temporary of a download into this folder (the announcement picture's too), and
-    // a data file's "<name>.part" of earlier versions; no other file.
-    bool ours = is_download_temp_name(name);
-    for (const data_file_entry& entry : kDataFiles)
-      ours = ours || std::strncmp(name, entry.name, std::strlen(entry.name)) == 0;
+    if (!is_swept_name(name)) continue;
     const std::string path = std::string(folder) + name;
     struct stat st;
-    // A temporary that is still being written is left to its download.
-    if (ours && lstat(path.c_str(), &st) == 0 && now - st.st_mtime >= stale_seconds) std::remove(path.c_str());
+    // Never a folder or a link (nor what it points to), whatever its name; a temporary that
+    // is still being written is left to its download.
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || now - st.st_mtime < stale_seconds) continue;
+    unlink(path.c_str());
   }
   closedir(dir);
 }

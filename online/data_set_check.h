@@ -14,9 +14,11 @@ extern const data_file_entry kDataFiles[kDataFileCount];
 
 // file_number 0 is the index, 1..7 the string files, anything else only has to open.
 bool data_file_usable(const char* path, int file_number, const char* product_code);
-// folder ends with '/'. The index as the loader reads it, each string file with a header the
-// loader takes and room for every array the index names in it, and a marker that opens; a
-// string file cut short would leave its string silent, so it makes no data set.
+// folder ends with '/'. The index as the loader reads it (every array named where the loader's
+// reading order puts it), each string file with a header the loader takes and room for every
+// array the index names in it, and a marker that opens: exactly when the loader plays every
+// named array from its named place. A string file cut short would leave its string silent, so
+// it makes no data set.
 bool data_set_present(const char* folder, const char* product_code);
 
 // The largest body the download takes for kDataFiles[k]: above the largest file the loader
@@ -31,8 +33,10 @@ int64_t data_file_cap(int k, const char* folder = nullptr);
 // the version marker holding its version ("v.145") and nothing but a line end.
 bool downloaded_file_acceptable(const char* path, int k, const char* folder, const char* product_code);
 
-// Removes the temporaries of downloads into folder (the nine data files' and the announcement
-// picture's) that nothing has written for longer than a download's stall time-out allows:
-// what a killed download left behind. A live download's file, in this process or another,
-// stays; other files are never touched.
+// Removes the temporaries of downloads into folder that nothing has written for longer than a
+// download's stall time-out allows: what a killed download left behind. Only regular files
+// (never followed through a link) named exactly as the downloads name them: a data file's or
+// the announcement picture's "<name>.<pid>-<n>.part", and a data file's "<name>.part" of
+// earlier versions. A live download's file, in this process or another, stays; folders,
+// links and every other name are never touched.
 void remove_stale_partial_files(const char* folder);

@@ -74,19 +74,41 @@ bool is_partial_file_name(const char* name) {
   return n > k && std::strcmp(name + n - k, kPartSuffix) == 0;
 }
 
-bool is_download_temp_name(const char* name) {
+std::string download_temp_name(std::string_view target, uint64_t pid, uint64_t n) {
+  std::string name(target);
+  name += '.';
+  name += std::to_string(pid);
+  name += '-';
+  name += std::to_string(n);
+  name += kPartSuffix;
+  return name;
+}
+
+bool download_temp_target(const char* name, std::string& target) {
   if (!is_partial_file_name(name)) return false;
   std::string_view rest(name);
   rest.remove_suffix(std::strlen(kPartSuffix));
-  // Takes a number and the separator before it off the end.
-  auto take = [&rest](char separator) {
+  // Takes a number and the separator before it off the end; at most 19 digits, as a uint64 holds.
+  auto take = [&rest](char separator, uint64_t& value) {
     size_t n = 0;
     while (n < rest.size() && std::isdigit(static_cast<unsigned char>(rest[rest.size() - 1 - n]))) ++n;
-    if (n == 0 || n == rest.size() || rest[rest.size() - 1 - n] != separator) return false;
+    if (n == 0 || n >= 20 || n == rest.size() || rest[rest.size() - 1 - n] != separator) return false;
+    value = 0;
+    for (char c : rest.substr(rest.size() - n)) value = value * 10 + static_cast<uint64_t>(c - '0');
     rest.remove_suffix(n + 1);
     return true;
   };
-  return take('-') && take('.') && !rest.empty();
+  uint64_t pid = 0, count = 0;
+  if (!take('-', count) || !take('.', pid) || rest.empty()) return false;
+  // Only what the namer itself writes: no leading zeros, nothing else.
+  if (download_temp_name(rest, pid, count) != name) return false;
+  target.assign(rest);
+  return true;
+}
+
+bool is_download_temp_name(const char* name) {
+  std::string target;
+  return download_temp_target(name, target);
 }
 
 int stale_part_seconds() { return 12 * std::max(1000, http_client_settings().timeout_ms.load()) / 1000; }
@@ -94,12 +116,12 @@ int stale_part_seconds() { return 12 * std::max(1000, http_client_settings().tim
 namespace {
 
 // A temporary file beside target_path that no other download uses: the process id and a
-// count in its name (as is_download_temp_name knows it), created exclusively. -1 when none
+// count in its name (download_temp_name's form), created exclusively. -1 when none
 // could be made.
 int create_temp_file(const char* target_path, std::string& temp) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = std::string(target_path) + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + kPartSuffix;
+    temp = download_temp_name(target_path, static_cast<uint64_t>(getpid()), counter++);
     if (temp.size() >= static_cast<size_t>(kPathBufferSize)) return -1;
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;

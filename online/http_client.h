@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 class zorbil_tanq_downloader_callback;
 
@@ -24,8 +26,12 @@ http_settings& http_client_settings();
 // A download's temporary file is "<target>.<process>-<n>.part": its own in every process.
 constexpr const char* kPartSuffix = ".part";
 bool is_partial_file_name(const char* name);
-// Whether name (without its folder) is such a download's temporary, whatever its target:
-// "<name>.<digits>-<digits>.part".
+// The temporary that process pid's n-th download to target (a path or a bare name) writes.
+std::string download_temp_name(std::string_view target, uint64_t pid, uint64_t n);
+// The target whose download writes a temporary of exactly the name given (without its folder),
+// as download_temp_name makes it; false for any other name.
+bool download_temp_target(const char* name, std::string& target);
+// Whether name (without its folder) is such a download's temporary, whatever its target.
 bool is_download_temp_name(const char* name);
 // A live download writes to its temporary at least once per stall time-out, or gives up: one
 // untouched for many of them belongs to no live download.

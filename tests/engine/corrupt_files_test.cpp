@@ -75,6 +75,13 @@ TEST(CorruptIndex, EachFaultRefusesTheWholeIndex) {
          entries += 4 + static_cast<size_t>(read_int(p, entries)) + 4;
          patch_int(p, entries + 5 * 108, -7);
        }},
+      // The loader would read every later array of the string one float early.
+      {"an array one float longer than the next one's offset allows",
+       [](const std::string& p) {
+         size_t entries = kNameLen + 4 + static_cast<size_t>(read_int(p, kNameLen));
+         entries += 4 + static_cast<size_t>(read_int(p, entries)) + 4;
+         patch_int(p, entries + 4, read_int(p, entries + 4) + 1);
+       }},
       {"one byte short", [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) - 1); }},
       {"header only", [](const std::string& p) { std::filesystem::resize_file(p, 2052); }},
       {"empty", [](const std::string& p) { std::filesystem::resize_file(p, 0); }},

@@ -78,7 +78,14 @@ TEST_F(HostileFolderTest, LeftOverPartFilesAreRemoved) {
   std::ofstream(fresh_part) << "being written";
   std::ofstream(old_picture) << "half a picture";
   std::ofstream(fresh_picture) << "being written";
-  for (const std::string& p : {old_part, old_own, old_picture})
+  // A user's entries that only look like temporaries, as old: never touched.
+  const std::string user_folder = data + "x.123-1.part";
+  const std::string user_mix = data + "mix.2024-05.part";
+  const std::string user_copy = data + "Instrument.1.ZorbilTanqData backup copy.part";
+  std::filesystem::create_directory(user_folder);
+  std::ofstream(user_mix) << "a user's mix";
+  std::ofstream(user_copy) << "a user's copy";
+  for (const std::string& p : {old_part, old_own, old_picture, user_folder, user_mix, user_copy})
     std::filesystem::last_write_time(p, std::filesystem::last_write_time(p) - std::chrono::hours(3));
 
   varnix* plug = AddPlug();
@@ -88,6 +95,9 @@ TEST_F(HostileFolderTest, LeftOverPartFilesAreRemoved) {
   EXPECT_FALSE(std::filesystem::exists(old_picture));
   EXPECT_TRUE(std::filesystem::exists(fresh_part));
   EXPECT_TRUE(std::filesystem::exists(fresh_picture));
+  EXPECT_TRUE(std::filesystem::is_directory(user_folder));
+  EXPECT_TRUE(std::filesystem::exists(user_mix));
+  EXPECT_TRUE(std::filesystem::exists(user_copy));
   std::filesystem::remove(fresh_picture);
 
   // The next download fails at its first link, has left the other's temporary alone, and
@@ -99,7 +109,8 @@ TEST_F(HostileFolderTest, LeftOverPartFilesAreRemoved) {
   ASSERT_TRUE(WaitFor([] { return Status() == G::kFailed; }));
   EXPECT_FALSE(std::filesystem::exists(old_part));
   EXPECT_TRUE(std::filesystem::exists(fresh_part));
-  std::filesystem::remove(fresh_part);
+  for (const std::string& p : {user_folder, user_mix, user_copy}) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+  for (const std::string& p : {fresh_part, user_folder, user_mix, user_copy}) std::filesystem::remove(p);
   EXPECT_FALSE(AnyPartialFile());
 }
 
