@@ -238,13 +238,14 @@ std::vector<float> jack_test_client::Right() const {
 // ---- jack_midi_client ----
 
 jack_midi_client::jack_midi_client(const std::string& server, const std::string& client_name,
-                                   const std::string& port_name) {
+                                   const std::string& port_name, bool output) {
   jack_status_t status;
   client = jack_client_open(client_name.c_str(),
                             static_cast<jack_options_t>(JackNoStartServer | JackServerName | JackUseExactName), &status,
                             server.c_str());
   if (!client) return;
-  port = jack_port_register(client, port_name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+  port = jack_port_register(client, port_name.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                            output ? JackPortIsOutput : JackPortIsInput, 0);
   if (port && jack_activate(client) != 0) port = nullptr;
 }
 

@@ -95,16 +95,20 @@ class jack_test_client {
   bool cycled = false;
 };
 
-// A client with one MIDI input port, as another MIDI program on the server would have.
+// A client with one MIDI port (an input unless said), as another MIDI program on the server
+// would have.
 class jack_midi_client {
  public:
-  jack_midi_client(const std::string& server, const std::string& client_name, const std::string& port_name);
+  jack_midi_client(const std::string& server, const std::string& client_name, const std::string& port_name,
+                   bool output = false);
   ~jack_midi_client();
   jack_midi_client(const jack_midi_client&) = delete;
   jack_midi_client& operator=(const jack_midi_client&) = delete;
 
   // Whether the client holds exactly the name asked for, with its port.
   bool Ok() const { return port != nullptr; }
+  // The port's full name.
+  std::string PortName() const { return port ? jack_port_name(port) : ""; }
 
  private:
   jack_client_t* client = nullptr;
