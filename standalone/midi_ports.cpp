@@ -201,7 +201,7 @@ Port* make_port(const std::string& client_name, known_names& names, unsigned& ma
         delete made;
         continue;
       }
-      names.client = jack_get_client_name(client);
+      if (const char* given = jack_get_client_name(client)) names.client = given;
       names.uuid = client_uuid(client);
       return made;
     } catch (const RtMidiError& e) {

@@ -106,6 +106,9 @@ class AppJackDevices : public ShellTest {
     PreferencesDialogProc(dialog, preferences_message::command, preferences_ids::kOK);
   }
 
+  // What the program connected or closed shows to the test's own clients.
+  void SettleGraph() { ASSERT_TRUE(tester->WaitForCycles(3, 10000)); }
+
   // Messages the plug-in object has been handed so far.
   size_t MidiHandedOver() {
     critical_section_guard lock(recorder.mMutex);
@@ -446,6 +449,7 @@ TEST_F(AppJackDevices, OurJackMidiClientsAreKnownByTheNamesTheServerGaveThem) {
     ASSERT_TRUE(CreateAudioDriver());
     PreferencesOk();
     ASSERT_TRUE(AudioStreamRunning()) << server->Log();
+    ASSERT_NO_FATAL_FAILURE(SettleGraph());
     const std::vector<std::string> connected = ConnectionsOf(probe.get(), partner);
     ASSERT_EQ(connected.size(), 2u);
     const std::string ours = connected[0] == others ? connected[1] : connected[0];
@@ -458,6 +462,7 @@ TEST_F(AppJackDevices, OurJackMidiClientsAreKnownByTheNamesTheServerGaveThem) {
     for (int round = 1; round <= 3; ++round) {
       SCOPED_TRACE(round);
       PreferencesOk();
+      ASSERT_NO_FATAL_FAILURE(SettleGraph());
       EXPECT_EQ(ConnectionsOf(probe.get(), partner), std::vector<std::string>{ours});
       EXPECT_EQ(MidiPortsStartingWith(probe.get(), c.asked), std::vector<std::string>{ours});
     }
@@ -495,6 +500,7 @@ TEST_F(AppJackDevices, OurJackMidiClientsAreKnownByTheNamesTheServerGaveThem) {
     }
     ASSERT_NO_FATAL_FAILURE(other_comes());
     PreferencesOk();
+    ASSERT_NO_FATAL_FAILURE(SettleGraph());
     EXPECT_EQ(ConnectionsOf(probe.get(), partner), connected);
 
     probe.reset();
@@ -534,6 +540,7 @@ TEST_F(AppJackDevices, LongPortNamesAreFoundAndConnectedWhole) {
     ASSERT_GT(FindMidiOutputPort(full.c_str()), 0);
     EXPECT_TRUE(OpenMidiOutput(settings.midi_outdev));
     EXPECT_EQ(settings.midi_outdev, full);
+    ASSERT_NO_FATAL_FAILURE(SettleGraph());
     // The server has our output connected to the port of that whole name.
     jack_port_t* port = jack_port_by_name(probe, full.c_str());
     EXPECT_TRUE(port && jack_port_connected_to(port, ours.c_str()));

@@ -164,6 +164,7 @@ int jack_test_client::Process(jack_nframes_t frames) {
   if (cycled && now != next_cycle) MarkLate();
   next_cycle = now + frames;
   cycled = true;
+  cycles_run.fetch_add(1, std::memory_order_release);
   void* midi = jack_port_get_buffer(midi_out, frames);
   jack_midi_clear_buffer(midi);
   const int64_t at = recorded.load(std::memory_order_relaxed);
@@ -223,6 +224,11 @@ bool jack_test_client::Queue(const std::vector<uint8_t>& bytes) {
 
 bool jack_test_client::WaitForFrames(int64_t frames, int timeout_ms) const {
   return wait_until(timeout_ms, [&] { return Recorded() >= frames; });
+}
+
+bool jack_test_client::WaitForCycles(int cycles, int timeout_ms) const {
+  const int64_t until = cycles_run.load(std::memory_order_acquire) + cycles;
+  return client && wait_until(timeout_ms, [&] { return cycles_run.load(std::memory_order_acquire) >= until; });
 }
 
 std::vector<float> jack_test_client::Left() const {
