@@ -3,6 +3,7 @@
 
 #include <RtMidi.h>
 #include <jack/jack.h>
+#include <jack/session.h>
 
 #include <atomic>
 #include <cstdio>
@@ -58,9 +59,10 @@ std::vector<RtMidi::Api> midi_apis() {
   return usable;
 }
 
-// The names our MIDI objects take: a client and its one port on each side. The clients carry
-// the process id: another program (any other RtMidi one) may hold RtMidi's own names on the
-// server, and a client of that name says nothing of whether ours is still there.
+// The names our MIDI objects ask for: a client and its one port on each side. The clients carry
+// the process id, so that they differ from other RtMidi programs' clients. The server may still
+// give ours another name (a client of ours in another process id namespace, or any program,
+// may hold that one): our objects are known by the names they got, never by these.
 const std::string& input_client() {
   static const std::string name = "RtMidi Input Client " + std::to_string(getpid());
   return name;
@@ -72,7 +74,39 @@ const std::string& output_client() {
 constexpr const char* kInputPort = "RtMidi Input";
 constexpr const char* kOutputPort = "RtMidi Output";
 
-std::string own_port_name(const std::string& client, const char* port) { return client + ":" + port; }
+// One side's object as the MIDI system knows it. On JACK: its client's name and uuid as the
+// server gave them, and its port's full name while one is open. On ALSA: the names we set.
+struct known_names {
+  std::string client;
+  std::string uuid;
+  std::string port;
+};
+known_names input_names;
+known_names output_names;
+
+// RtMidi keeps its JACK client and port in the object's API data, which it does not show: these
+// reach them through the classes' protected members. The client is the data's first member and
+// the port (null while none is open) its second.
+struct rtmidi_internals : RtMidi {
+  static MidiApi* api(RtMidi& midi) { return midi.*(&rtmidi_internals::rtapi_); }
+};
+struct midiapi_internals : MidiApi {
+  static void* data(MidiApi& api) { return api.*(&midiapi_internals::apiData_); }
+};
+struct jack_midi_data_head {
+  jack_client_t* client;
+  jack_port_t* port;
+};
+const jack_midi_data_head& jack_midi_data(RtMidi& midi) {
+  return *static_cast<const jack_midi_data_head*>(midiapi_internals::data(*rtmidi_internals::api(midi)));
+}
+
+std::string client_uuid(jack_client_t* client) {
+  char* uuid = jack_client_get_uuid(client);
+  std::string text = uuid ? uuid : "";
+  if (uuid) jack_free(uuid);
+  return text;
+}
 
 // A short-lived client that asks the running server; null when no server answers.
 jack_client_t* open_probe() {
@@ -90,10 +124,14 @@ bool jack_server_answers() {
   return probe != nullptr;
 }
 
-bool has_client(jack_client_t* probe, const std::string& name) {
-  char* uuid = jack_get_uuid_for_client_name(probe, name.c_str());
+// Whether the client of that name on the probe's server is ours: the same uuid, which no
+// client of that server that took the name after ours can have.
+bool is_ours(jack_client_t* probe, const known_names& names) {
+  if (names.client.empty() || names.uuid.empty()) return false;
+  char* uuid = jack_get_uuid_for_client_name(probe, names.client.c_str());
+  const bool ours = uuid && names.uuid == uuid;
   if (uuid) jack_free(uuid);
-  return uuid != nullptr;
+  return ours;
 }
 
 // A JACK MIDI object is a client of the server it was made on. When that server ends, libjack
@@ -115,15 +153,15 @@ unsigned output_made_at = 0;
 // the named one. Nothing may open a JACK client between this and the calls into the object
 // that it allows: such an open may free the object.
 template <class Port>
-void forget_if_server_gone(Port*& port, unsigned made_at, const std::string& client, const char* port_name,
-                           const char* other = nullptr, bool* connected = nullptr) {
+void forget_if_server_gone(Port*& port, unsigned made_at, const known_names& names, const char* other = nullptr,
+                           bool* connected = nullptr) {
   if (connected) *connected = false;
   if (!port || port->getCurrentApi() != RtMidi::UNIX_JACK) return;
   JackStep("check MIDI object");
   jack_client_t* probe = open_probe();
-  bool there = probe && has_client(probe, client) && JackCleanups() == made_at;
-  if (there && connected && other && port->isPortOpen()) {
-    jack_port_t* own = jack_port_by_name(probe, own_port_name(client, port_name).c_str());
+  bool there = probe && JackCleanups() == made_at && is_ours(probe, names);
+  if (there && connected && other && !names.port.empty()) {
+    jack_port_t* own = jack_port_by_name(probe, names.port.c_str());
     *connected = own && jack_port_connected_to(own, other);
   }
   if (probe) jack_client_close(probe);
@@ -135,8 +173,9 @@ void forget_if_server_gone(Port*& port, unsigned made_at, const std::string& cli
   port = nullptr;
 }
 
+// A new object asking for client_name; names and made_at describe it.
 template <class Port>
-Port* make_port(const std::string& client_name, unsigned& made_at) {
+Port* make_port(const std::string& client_name, known_names& names, unsigned& made_at) {
   std::vector<RtMidi::Api> apis = midi_apis();
   for (size_t i = 0; i < apis.size(); ++i) {
     if (apis[i] == RtMidi::UNIX_JACK) {
@@ -154,6 +193,16 @@ Port* make_port(const std::string& client_name, unsigned& made_at) {
       Port* made = new Port(apis[i], client_name);
       // Its client is the last one opened: no clean-up can have freed it yet.
       made_at = JackCleanups();
+      names = {client_name, "", ""};
+      if (apis[i] != RtMidi::UNIX_JACK) return made;
+      jack_client_t* client = jack_midi_data(*made).client;
+      if (!client) {
+        // The server went before the object's client could open: the library has said so.
+        delete made;
+        continue;
+      }
+      if (const char* given = jack_get_client_name(client)) names.client = given;
+      names.uuid = client_uuid(client);
       return made;
     } catch (const RtMidiError& e) {
       // The library has printed it; the last failure ends the attempt.
@@ -196,13 +245,13 @@ void list_ports(Port* port, std::vector<std::string>& names, const std::string& 
     } catch (const RtMidiError&) {
     }
     // ALSA names add " client:port" to the name.
-    if (name == own_other || name.rfind(own_other + " ", 0) == 0) continue;
+    if (!own_other.empty() && (name == own_other || name.rfind(own_other + " ", 0) == 0)) continue;
     names.push_back(name);
   }
 }
 
-RtMidiIn* make_input() {
-  RtMidiIn* in = make_port<RtMidiIn>(input_client(), input_made_at);
+RtMidiIn* make_input(known_names& names, unsigned& made_at) {
+  RtMidiIn* in = make_port<RtMidiIn>(input_client(), names, made_at);
   if (in) {
     in->setCallback(&MidiInputCallback, nullptr);
     in->ignoreTypes(true, true, true);
@@ -210,7 +259,17 @@ RtMidiIn* make_input() {
   return in;
 }
 
-RtMidiOut* make_output() { return make_port<RtMidiOut>(output_client(), output_made_at); }
+RtMidiOut* make_output(known_names& names, unsigned& made_at) {
+  return make_port<RtMidiOut>(output_client(), names, made_at);
+}
+
+// The full name of the port the object has just opened.
+template <class Port>
+std::string opened_port_name(Port* port, const known_names& names, const char* port_name) {
+  if (port->getCurrentApi() != RtMidi::UNIX_JACK) return names.client + ":" + port_name;
+  jack_port_t* own = jack_midi_data(*port).port;
+  return own ? jack_port_name(own) : std::string();
+}
 
 void drop(RtMidiIn*& in) {
   if (!in) return;
@@ -238,29 +297,44 @@ void hand_output_to_plug() {
   if (plug && current_settings) plug->SetMidiOutput(midi_output_object, &current_settings->outchan);
 }
 
-// Each side's object, its clean-up count and names.
+// Each side's object, its clean-up count, its names and the port name it asks for.
 template <class Port>
 struct side {
   Port*& port;
   unsigned& made_at;
-  const std::string& client;
+  known_names& names;
   const char* port_name;
-  Port* (*make)();
+  Port* (*make)(known_names&, unsigned&);
 };
-side<RtMidiIn> input_side() { return {midi_input_object, input_made_at, input_client(), kInputPort, &make_input}; }
+side<RtMidiIn> input_side() { return {midi_input_object, input_made_at, input_names, kInputPort, &make_input}; }
 side<RtMidiOut> output_side() {
-  return {midi_output_object, output_made_at, output_client(), kOutputPort, &make_output};
+  return {midi_output_object, output_made_at, output_names, kOutputPort, &make_output};
+}
+
+// The full name of the side's open port, left out of the other side's list; empty when there
+// is none, or when its object is of a server that has gone (its name may be another's now).
+template <class Port>
+std::string own_port(side<Port> s) {
+  if (!s.port) return std::string();
+  if (s.port->getCurrentApi() == RtMidi::UNIX_JACK && JackCleanups() != s.made_at) return std::string();
+  return s.names.port;
 }
 
 // Lists one side's ports: on its object when that is still of a running server, otherwise on a
 // short-lived one. Nothing opens a JACK client between the check and the listing.
 template <class Port>
 bool list_side(side<Port> s, std::vector<std::string>& names, const std::string& own_other) {
-  forget_if_server_gone(s.port, s.made_at, s.client, s.port_name);
-  Port* lister = s.port ? s.port : s.make();
+  forget_if_server_gone(s.port, s.made_at, s.names);
+  if (s.port) {
+    list_ports(s.port, names, own_other);
+    return true;
+  }
+  known_names lister_names;
+  unsigned lister_made_at = 0;
+  Port* lister = s.make(lister_names, lister_made_at);
   if (!lister) return false;
   list_ports(lister, names, own_other);
-  if (lister != s.port) drop(lister);
+  drop(lister);
   return true;
 }
 
@@ -276,7 +350,7 @@ bool open_port(side<Port> s, const std::vector<std::string>& names, char (&setti
   const std::string wanted = name ? name : "";
   const int choice = find_name(names, wanted.c_str());
   bool connected = false;
-  forget_if_server_gone(port, s.made_at, s.client, s.port_name, wanted.c_str(), &connected);
+  forget_if_server_gone(port, s.made_at, s.names, wanted.c_str(), &connected);
   if (choice == 0) {
     drop(port);
     return true;
@@ -284,9 +358,10 @@ bool open_port(side<Port> s, const std::vector<std::string>& names, char (&setti
   if (choice > 0 && connected) return true;
   int index = -1;
   if (choice > 0) {
-    if (!port) port = s.make();
+    if (!port) port = s.make(s.names, s.made_at);
     if (port) {
       port->closePort();
+      s.names.port.clear();
       index = port_index(port, wanted.c_str());
     }
   }
@@ -304,14 +379,15 @@ bool open_port(side<Port> s, const std::vector<std::string>& names, char (&setti
   }
   JackStep("open MIDI port");
   port->openPort(static_cast<unsigned>(index), s.port_name);
+  s.names.port = opened_port_name(port, s.names, s.port_name);
   return true;
 }
 
 }  // namespace
 
 void ListMidiPorts() {
-  const bool inputs = list_side(input_side(), midi_input_names, own_port_name(output_client(), kOutputPort));
-  const bool outputs = list_side(output_side(), midi_output_names, own_port_name(input_client(), kInputPort));
+  const bool inputs = list_side(input_side(), midi_input_names, own_port(output_side()));
+  const bool outputs = list_side(output_side(), midi_output_names, own_port(input_side()));
   midi_ports_listed = inputs && outputs;
   if (!midi_ports_listed) {
     midi_input_names.clear();
@@ -336,9 +412,9 @@ bool OpenMidiOutput(const char* name) {
 
 void CloseMidiPorts() {
   // Each side checked just before its close: the other side's check opens a client.
-  forget_if_server_gone(midi_input_object, input_made_at, input_client(), kInputPort);
+  forget_if_server_gone(midi_input_object, input_made_at, input_names);
   drop(midi_input_object);
-  forget_if_server_gone(midi_output_object, output_made_at, output_client(), kOutputPort);
+  forget_if_server_gone(midi_output_object, output_made_at, output_names);
   drop(midi_output_object);
   hand_output_to_plug();
 }

@@ -6,8 +6,9 @@
 class RtMidiIn;
 class RtMidiOut;
 
-// Made only while a port is open: on JACK each is a client with a process thread of its own,
-// named "RtMidi Input Client" or "RtMidi Output Client" and the process id.
+// Made only while a port is open: on JACK each is a client with a process thread of its own.
+// Each asks for the name "RtMidi Input Client" or "RtMidi Output Client" and the process id,
+// and is known by the name the server gave it, which is another when a client holds that one.
 extern RtMidiIn* midi_input_object;
 extern RtMidiOut* midi_output_object;
 // "off", then every port's name in port order, as ListMidiPorts last found them; empty, and

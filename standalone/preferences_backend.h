@@ -12,6 +12,8 @@ class preferences_backend {
   // ---- audio ----
   // Reopens the stream from the current record; true when it runs.
   virtual bool StartAudio() = 0;
+  // Ends the stream, if one runs.
+  virtual void StopAudio() = 0;
   // A new audio object for the record's driver; any running stream ends.
   virtual bool CreateAudioDriver() = 0;
   virtual void ProbeAudioDevices() = 0;

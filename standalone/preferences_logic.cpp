@@ -78,6 +78,8 @@ void ChangeDriver(preferences_dialog& dialog) {
   if (chosen == combo_list::kNone || chosen == dialog.current.driver) return;
   dialog.current.driver = static_cast<uint16_t>(chosen);
   dialog.driver_remade = true;
+  // The new object has no stream.
+  dialog.stream_as_opened = !dialog.stream_ran;
   dialog.devices.CreateAudioDriver();
   dialog.devices.ProbeAudioDevices();
   const std::vector<unsigned> inputs = dialog.devices.AudioInputIds();
@@ -136,23 +138,37 @@ void SelectionChange(preferences_dialog& dialog, int list_id) {
 }
 
 // Cancel: the record as it was when the dialog opened, and with it what played then: the
-// driver's audio object and its stream, and the MIDI ports, which a change made at once.
+// driver's audio object and its stream (or silence), and the MIDI ports, which a change made at
+// once. What Apply started meanwhile counts, not what the record says now.
 void PutBack(preferences_dialog& dialog) {
-  const bool audio_same = AudioSettingsEqual(dialog.current, dialog.saved);
-  if (audio_same && MidiSettingsEqual(dialog.current, dialog.saved) && !dialog.driver_remade) return;
   const bool input_changed = std::strcmp(dialog.current.midi_indev, dialog.saved.midi_indev) != 0;
   const bool output_changed = std::strcmp(dialog.current.midi_outdev, dialog.saved.midi_outdev) != 0;
   CopySettings(dialog.current, dialog.saved);
   if (dialog.driver_remade) {
     dialog.devices.CreateAudioDriver();
     dialog.devices.ProbeAudioDevices();
+    dialog.stream_as_opened = !dialog.stream_ran;
   }
   // Without Apply, the output device, rate and channels waited for OK: a stream that still
   // runs already plays the restored record.
-  if (dialog.stream_ran && (dialog.driver_remade || (dialog.applied && !audio_same))) dialog.devices.StartAudio();
+  if (!dialog.stream_as_opened) {
+    if (dialog.stream_ran)
+      dialog.devices.StartAudio();
+    else
+      dialog.devices.StopAudio();
+  }
   if (!dialog.devices.MidiObjectsExist()) return;
   if (input_changed) dialog.devices.OpenMidiInput(dialog.current.midi_indev);
   if (output_changed) dialog.devices.OpenMidiOutput(dialog.current.midi_outdev);
+}
+
+// Apply: the stream from the record as it is now. Whether that is what played at the opening
+// is known from what started; a start that failed early leaves a former stream running.
+void ApplyAudio(preferences_dialog& dialog) {
+  if (dialog.devices.StartAudio())
+    dialog.stream_as_opened = dialog.stream_ran && AudioSettingsEqual(dialog.current, dialog.saved);
+  else
+    dialog.stream_as_opened = !dialog.stream_ran && !dialog.devices.AudioStreamRunning();
 }
 
 void Command(preferences_dialog& dialog, int control_id) {
@@ -164,8 +180,7 @@ void Command(preferences_dialog& dialog, int control_id) {
       dialog.result = 1;
       break;
     case kApply:
-      dialog.applied = true;
-      dialog.devices.StartAudio();
+      ApplyAudio(dialog);
       ReopenMidiPorts(dialog);
       SelectCurrentRate(dialog);
       break;
@@ -191,7 +206,7 @@ bool PreferencesDialogProc(preferences_dialog& dialog, preferences_message messa
       dialog.devices.ListMidiPorts();
       dialog.stream_ran = dialog.devices.AudioStreamRunning();
       dialog.driver_remade = false;
-      dialog.applied = false;
+      dialog.stream_as_opened = true;
       FillPreferences(dialog);
       CopySettings(dialog.saved, dialog.current);
       return true;

@@ -15,12 +15,12 @@ struct preferences_dialog {
   AppSettings& saved;    // the copy taken at creation, put back on Cancel
   // 0 while the dialog is open; then 1 (OK) or 2 (Cancel).
   int result = 0;
-  // For Cancel, which puts back what acted at once: whether a stream ran when the dialog
-  // opened, whether a driver change has made a new audio object since, and whether Apply has
-  // restarted the stream.
+  // For Cancel, which puts back what played when the dialog opened: whether a stream ran then,
+  // whether a driver change has made a new audio object since, and whether the stream is still
+  // the one of the opening (the same record playing, or none when none ran).
   bool stream_ran = false;
   bool driver_remade = false;
-  bool applied = false;
+  bool stream_as_opened = true;
 };
 
 enum class preferences_message { create, command, selection_change };

@@ -26,6 +26,12 @@ bool without_throwing(const char* what, const char* name, F&& call) {
 bool shell_backend::StartAudio() {
   return without_throwing("couldn't start the audio stream", nullptr, [] { return ::StartAudio(); });
 }
+void shell_backend::StopAudio() {
+  without_throwing("couldn't stop the audio stream", nullptr, [] {
+    ::CloseAudioStream();
+    return true;
+  });
+}
 bool shell_backend::CreateAudioDriver() {
   return without_throwing("couldn't create the audio driver", nullptr, [] { return ::CreateAudioDriver(); });
 }

@@ -5,6 +5,7 @@
 class shell_backend : public preferences_backend {
  public:
   bool StartAudio() override;
+  void StopAudio() override;
   bool CreateAudioDriver() override;
   void ProbeAudioDevices() override;
   std::vector<unsigned> AudioInputIds() override;

@@ -106,6 +106,9 @@ class AppJackDevices : public ShellTest {
     PreferencesDialogProc(dialog, preferences_message::command, preferences_ids::kOK);
   }
 
+  // What the program connected or closed shows to the test's own clients.
+  void SettleGraph() { ASSERT_TRUE(tester->WaitForCycles(3, 10000)); }
+
   // Messages the plug-in object has been handed so far.
   size_t MidiHandedOver() {
     critical_section_guard lock(recorder.mMutex);
@@ -245,6 +248,54 @@ TEST_F(AppJackDevices, CancelAfterADriverChangePlaysOnJackAsBeforeAndOkStillFind
   EXPECT_TRUE(tester->WaitForMidiConnection(10000));
 }
 
+TEST_F(AppJackDevices, CancelAfterApplyPutsBackWhatPlayedWhenThePreferencesOpened) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_TRUE(CreateAudioDriver());
+  for (const bool playing : {true, false}) {
+    SCOPED_TRACE(playing ? "playing on the tester" : "silent");
+    if (playing) {
+      ASSERT_TRUE(PressOk());
+      ASSERT_TRUE(tester->WaitForAudioConnection(10000));
+    }
+    const AppSettings before = settings;
+    shell_backend backend;
+    AppSettings restore;
+    preferences_dialog dialog(backend, settings, restore);
+    PreferencesDialogProc(dialog, preferences_message::create, 0);
+    combo_list& outputs = dialog.lists.List(preferences_ids::kOutputDeviceList);
+    auto pick = [&](const char* device) {
+      outputs.Select(outputs.FindExact(device));
+      ASSERT_EQ(outputs.SelectedText(), device);
+      PreferencesDialogProc(dialog, preferences_message::selection_change, preferences_ids::kOutputDeviceList);
+    };
+    // The server's own device, applied; then the first device picked again, and Cancel.
+    ASSERT_NO_FATAL_FAILURE(pick("system"));
+    PreferencesDialogProc(dialog, preferences_message::command, preferences_ids::kApply);
+    ASSERT_TRUE(AudioStreamRunning());
+    ASSERT_NO_FATAL_FAILURE(pick(jack_test_client::kName));
+    testing::internal::CaptureStderr();
+    PreferencesDialogProc(dialog, preferences_message::command, preferences_ids::kCancel);
+    for (int i = 0; i < 5; ++i) WatchAudioStream();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(AudioSettingsEqual(before, settings));
+    EXPECT_EQ(AudioStreamRunning(), playing);
+    if (playing) {
+      // Into the tester again, and heard there.
+      ASSERT_TRUE(tester->WaitForAudioConnection(10000));
+      const int64_t cancelled_at = tester->Recorded();
+      ASSERT_TRUE(tester->WaitForFrames(cancelled_at + 100 * kPeriod, 20000)) << server->Log();
+      const std::vector<float> left = tester->Left();
+      float peak = 0;
+      for (size_t i = static_cast<size_t>(cancelled_at); i < left.size(); ++i) peak = std::max(peak, std::fabs(left[i]));
+      EXPECT_GT(peak, 0.2f);
+    } else {
+      // Silence again, and no word of a stream that stopped by itself.
+      EXPECT_EQ(err.find("stopped"), std::string::npos) << err;
+    }
+    CloseAudioStream();
+  }
+}
+
 // The test's end of the server at one step of OK; the test's own clients go first.
 struct ending_at_step {
   static inline int step = -1;
@@ -333,6 +384,135 @@ TEST_F(AppJackDevices, TheServerEndingAtAnyStepOfOkLeavesTheProgramWholeAndTheNe
   }
 }
 
+// The full names of the ports connected to the named one, sorted.
+std::vector<std::string> ConnectionsOf(jack_client_t* probe, const std::string& port_name) {
+  std::vector<std::string> names;
+  jack_port_t* port = jack_port_by_name(probe, port_name.c_str());
+  if (!port) return names;
+  if (const char** found = jack_port_get_all_connections(probe, port)) {
+    for (const char** name = found; *name; ++name) names.push_back(*name);
+    jack_free(found);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The full names of the MIDI ports whose names start with prefix.
+std::vector<std::string> MidiPortsStartingWith(jack_client_t* probe, const std::string& prefix) {
+  std::vector<std::string> names;
+  if (const char** found = jack_get_ports(probe, nullptr, JACK_DEFAULT_MIDI_TYPE, 0)) {
+    for (const char** name = found; *name; ++name)
+      if (std::string(*name).rfind(prefix, 0) == 0) names.push_back(*name);
+    jack_free(found);
+  }
+  return names;
+}
+
+TEST_F(AppJackDevices, OurJackMidiClientsAreKnownByTheNamesTheServerGaveThem) {
+  constexpr const char* kSynth = "varnix-synth";
+  const std::string synth_port = std::string(kSynth) + ":midi_in";
+  const std::string pid = std::to_string(getpid());
+  struct side_case {
+    bool input;
+    std::string asked;  // the client name our object asks for
+    const char* port;   // the name of its port
+  } cases[] = {
+      {true, "RtMidi Input Client " + pid, "RtMidi Input"},
+      {false, "RtMidi Output Client " + pid, "RtMidi Output"},
+  };
+  for (const side_case& c : cases) {
+    SCOPED_TRACE(c.input ? "input" : "output");
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    auto synth = std::make_unique<jack_midi_client>(server_name, kSynth, "midi_in");
+    ASSERT_TRUE(synth->Ok());
+    jack_status_t status;
+    std::unique_ptr<jack_client_t, int (*)(jack_client_t*)> probe(
+        jack_client_open("varnix-test-probe", JackNoStartServer, &status), &jack_client_close);
+    ASSERT_NE(probe, nullptr);
+    // What our port connects to: the keyboard's output, or the synth's input.
+    const std::string partner = c.input ? jack_test_client::kMidiPort : synth_port;
+    // Another program (a copy of this one in another process id namespace) holds the name ours
+    // asks for, with its port connected to the same partner.
+    std::unique_ptr<jack_midi_client> other;
+    std::string others;
+    auto other_comes = [&] {
+      other = std::make_unique<jack_midi_client>(server_name, c.asked, c.port, !c.input);
+      ASSERT_TRUE(other->Ok());
+      others = other->PortName();
+      ASSERT_EQ(c.input ? jack_connect(probe.get(), partner.c_str(), others.c_str())
+                        : jack_connect(probe.get(), others.c_str(), partner.c_str()),
+                0);
+    };
+    ASSERT_NO_FATAL_FAILURE(other_comes());
+    SetSettingText(settings.midi_indev, c.input ? jack_test_client::kMidiPort : "off");
+    SetSettingText(settings.midi_outdev, c.input ? "off" : synth_port.c_str());
+    ASSERT_TRUE(CreateAudioDriver());
+    PreferencesOk();
+    ASSERT_TRUE(AudioStreamRunning()) << server->Log();
+    ASSERT_NO_FATAL_FAILURE(SettleGraph());
+    const std::vector<std::string> connected = ConnectionsOf(probe.get(), partner);
+    ASSERT_EQ(connected.size(), 2u);
+    const std::string ours = connected[0] == others ? connected[1] : connected[0];
+    EXPECT_NE(ours, others);
+    EXPECT_EQ(connected, (std::vector<std::string>{std::min(ours, others), std::max(ours, others)}));
+
+    // The other program ends: ours stays the one object of ours, and the partner has one
+    // connection.
+    other.reset();
+    for (int round = 1; round <= 3; ++round) {
+      SCOPED_TRACE(round);
+      PreferencesOk();
+      ASSERT_NO_FATAL_FAILURE(SettleGraph());
+      EXPECT_EQ(ConnectionsOf(probe.get(), partner), std::vector<std::string>{ours});
+      EXPECT_EQ(MidiPortsStartingWith(probe.get(), c.asked), std::vector<std::string>{ours});
+    }
+    if (c.input) {
+      // Each note reaches the plug-in object once: the last message, sent in a later cycle,
+      // arrives after any second copy of the ones before it would have.
+      const size_t before = MidiHandedOver();
+      constexpr int kNotes = 11;
+      for (int k = 0; k < kNotes; ++k) ASSERT_GE(tester->Send({0x90, static_cast<uint8_t>(60 + k), 100}), 0);
+      ASSERT_GE(tester->Send({0x80, 99, 0}), 0);
+      auto handed = [&] {
+        critical_section_guard lock(recorder.mMutex);
+        return std::vector<IMidiMsg>(recorder.midi.begin() + static_cast<std::ptrdiff_t>(before), recorder.midi.end());
+      };
+      std::vector<IMidiMsg> got = handed();
+      for (int i = 0; i < 2000 && (got.empty() || got.back().mStatus != 0x80); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        got = handed();
+      }
+      ASSERT_FALSE(got.empty());
+      EXPECT_EQ(got.back().mStatus, 0x80);
+      EXPECT_EQ(got.size(), static_cast<size_t>(kNotes + 1));
+    }
+
+    // The partner goes and comes back, and the other program starts again under that name and
+    // connects to it: OK connects ours again.
+    if (c.input) {
+      tester.reset();
+      tester = std::make_unique<jack_test_client>(server_name);
+      ASSERT_TRUE(tester->Ok());
+    } else {
+      synth.reset();
+      synth = std::make_unique<jack_midi_client>(server_name, kSynth, "midi_in");
+      ASSERT_TRUE(synth->Ok());
+    }
+    ASSERT_NO_FATAL_FAILURE(other_comes());
+    PreferencesOk();
+    ASSERT_NO_FATAL_FAILURE(SettleGraph());
+    EXPECT_EQ(ConnectionsOf(probe.get(), partner), connected);
+
+    probe.reset();
+    other.reset();
+    CloseMidiPorts();
+    EndAudio();
+    synth.reset();
+    tester.reset();
+    server.reset();
+  }
+}
+
 TEST_F(AppJackDevices, LongPortNamesAreFoundAndConnectedWhole) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   ASSERT_TRUE(CreateAudioDriver());
@@ -360,6 +540,7 @@ TEST_F(AppJackDevices, LongPortNamesAreFoundAndConnectedWhole) {
     ASSERT_GT(FindMidiOutputPort(full.c_str()), 0);
     EXPECT_TRUE(OpenMidiOutput(settings.midi_outdev));
     EXPECT_EQ(settings.midi_outdev, full);
+    ASSERT_NO_FATAL_FAILURE(SettleGraph());
     // The server has our output connected to the port of that whole name.
     jack_port_t* port = jack_port_by_name(probe, full.c_str());
     EXPECT_TRUE(port && jack_port_connected_to(port, ours.c_str()));

@@ -29,6 +29,10 @@ class fake_preferences_backend : public preferences_backend {
     }
     return start_succeeds;
   }
+  void StopAudio() override {
+    log.push_back("StopAudio");
+    running = false;
+  }
   bool CreateAudioDriver() override {
     log.push_back("CreateAudioDriver " + std::to_string(current.driver));
     loaded_driver = current.driver;

@@ -164,6 +164,7 @@ int jack_test_client::Process(jack_nframes_t frames) {
   if (cycled && now != next_cycle) MarkLate();
   next_cycle = now + frames;
   cycled = true;
+  cycles_run.fetch_add(1, std::memory_order_release);
   void* midi = jack_port_get_buffer(midi_out, frames);
   jack_midi_clear_buffer(midi);
   const int64_t at = recorded.load(std::memory_order_relaxed);
@@ -225,6 +226,11 @@ bool jack_test_client::WaitForFrames(int64_t frames, int timeout_ms) const {
   return wait_until(timeout_ms, [&] { return Recorded() >= frames; });
 }
 
+bool jack_test_client::WaitForCycles(int cycles, int timeout_ms) const {
+  const int64_t until = cycles_run.load(std::memory_order_acquire) + cycles;
+  return client && wait_until(timeout_ms, [&] { return cycles_run.load(std::memory_order_acquire) >= until; });
+}
+
 std::vector<float> jack_test_client::Left() const {
   const int64_t n = Recorded();
   return std::vector<float>(left.begin(), left.begin() + n);
@@ -238,13 +244,14 @@ std::vector<float> jack_test_client::Right() const {
 // ---- jack_midi_client ----
 
 jack_midi_client::jack_midi_client(const std::string& server, const std::string& client_name,
-                                   const std::string& port_name) {
+                                   const std::string& port_name, bool output) {
   jack_status_t status;
   client = jack_client_open(client_name.c_str(),
                             static_cast<jack_options_t>(JackNoStartServer | JackServerName | JackUseExactName), &status,
                             server.c_str());
   if (!client) return;
-  port = jack_port_register(client, port_name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+  port = jack_port_register(client, port_name.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                            output ? JackPortIsOutput : JackPortIsInput, 0);
   if (port && jack_activate(client) != 0) port = nullptr;
 }
 

@@ -61,6 +61,9 @@ class jack_test_client {
   bool Queue(const std::vector<uint8_t>& bytes);
   // Waits (bounded) until at least frames have been recorded.
   bool WaitForFrames(int64_t frames, int timeout_ms) const;
+  // Waits (bounded) until the server has run this client in that many more cycles. A
+  // connection made or broken shows to every client once the server has begun a cycle after it.
+  bool WaitForCycles(int cycles, int timeout_ms) const;
   int64_t Recorded() const { return recorded.load(std::memory_order_acquire); }
   // Whether no cycle was missed or reported late (an xrun) while frames from..to were
   // recorded: the server then ran the program and this client in step, and the recording there
@@ -84,6 +87,7 @@ class jack_test_client {
   int period = 0;
   std::vector<float> left, right;
   std::atomic<int64_t> recorded{0};
+  std::atomic<int64_t> cycles_run{0};
   uint8_t message[3] = {};
   std::atomic<int> message_length{0};  // set by Send, cleared by the cycle that sent it
   std::atomic<int64_t> sent_at{-1};
@@ -95,16 +99,20 @@ class jack_test_client {
   bool cycled = false;
 };
 
-// A client with one MIDI input port, as another MIDI program on the server would have.
+// A client with one MIDI port (an input unless said), as another MIDI program on the server
+// would have.
 class jack_midi_client {
  public:
-  jack_midi_client(const std::string& server, const std::string& client_name, const std::string& port_name);
+  jack_midi_client(const std::string& server, const std::string& client_name, const std::string& port_name,
+                   bool output = false);
   ~jack_midi_client();
   jack_midi_client(const jack_midi_client&) = delete;
   jack_midi_client& operator=(const jack_midi_client&) = delete;
 
   // Whether the client holds exactly the name asked for, with its port.
   bool Ok() const { return port != nullptr; }
+  // The port's full name.
+  std::string PortName() const { return port ? jack_port_name(port) : ""; }
 
  private:
   jack_client_t* client = nullptr;

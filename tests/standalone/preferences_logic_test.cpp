@@ -218,6 +218,53 @@ TEST_F(PreferencesTest, CancelAfterApplyPlaysTheRecordAsItWasAgain) {
   EXPECT_TRUE(Same(before, devices.played));
 }
 
+TEST_F(PreferencesTest, CancelPutsBackTheStreamOfTheOpeningWhateverApplyStartedMeanwhile) {
+  constexpr int kDeviceA = 0, kDeviceX = 1;  // "Default Device" (the record's), "USB Interface"
+  struct cancel_case {
+    const char* name;
+    bool ran;               // a stream ran when the dialog opened
+    std::vector<int> steps;  // an output device to pick, or kApply
+    bool apply_starts;      // whether the streams Apply asks for start
+    strings on_cancel;      // what Cancel does to the stream
+  } cases[] = {
+      {"Apply X", true, {kDeviceX, kApply}, true, {"StartAudio"}},
+      {"Apply X, pick A", true, {kDeviceX, kApply, kDeviceA}, true, {"StartAudio"}},
+      {"Apply X, Apply A", true, {kDeviceX, kApply, kDeviceA, kApply}, true, {}},
+      {"Apply X that fails", true, {kDeviceX, kApply}, false, {"StartAudio"}},
+      {"silent, Apply", false, {kApply}, true, {"StopAudio"}},
+      {"silent, Apply X, pick A", false, {kDeviceX, kApply, kDeviceA}, true, {"StopAudio"}},
+      {"silent, Apply that fails", false, {kApply}, false, {}},
+  };
+  for (const cancel_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    current = AppSettings();
+    devices.running = c.ran;
+    devices.played = AppSettings();
+    devices.start_succeeds = c.apply_starts;
+    dialog.result = 0;
+    Open();
+    const AppSettings before = current;
+    for (const int step : c.steps) {
+      if (step == kApply)
+        Press(kApply);
+      else
+        Pick(kOutputDeviceList, step);
+    }
+    devices.start_succeeds = true;  // the device of the opening still plays
+    devices.log.clear();
+    Press(kCancel);
+    EXPECT_EQ(End(), 2);
+    EXPECT_TRUE(Same(before, current));
+    EXPECT_EQ(devices.log, c.on_cancel);
+    // What plays is what played at the opening: the record's device, or nothing.
+    EXPECT_EQ(devices.running, c.ran);
+    if (c.ran) {
+      EXPECT_STREQ(devices.played.outdev, "Default Device");
+      EXPECT_TRUE(AudioSettingsEqual(before, devices.played));
+    }
+  }
+}
+
 TEST_F(PreferencesTest, OutputDeviceChangeResetsTheChannelsAndWaitsForOk) {
   current.out1 = 2, current.out2 = 3;
   devices.SetDevices(0, {{"Default Device", 0, 4}, {"USB Interface", 0, 8}});
