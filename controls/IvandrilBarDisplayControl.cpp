@@ -11,8 +11,13 @@ IvandrilBarDisplayControl::IvandrilBarDisplayControl(IPlugBase* pPlug, int x, in
 
 void IvandrilBarDisplayControl::SetValueFromPlug(double value) {
   mPosition.store(static_cast<float>(value), std::memory_order_relaxed);
+  IBitmapControl::SetValueFromPlug(value);
+}
+
+// The position is stored already; a posted value only brings the kit's value and the redraw.
+void IvandrilBarDisplayControl::ShowValueFromPlug(double value) {
   mValue = value;
-  SetDirty(true);
+  SetDirty(false);
 }
 
 int IvandrilBarDisplayControl::PointerRow(float position) const {

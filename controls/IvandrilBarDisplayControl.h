@@ -10,11 +10,13 @@ class IvandrilBarDisplayControl : public IBitmapControl {
   IvandrilBarDisplayControl(IPlugBase* pPlug, int x, int y, int travel, const IBitmap& lit, const IBitmap& cover,
                             float position);
 
-  // The engine's writer: stores the position and marks the display, from the first call on.
+  // The engine's writer, any thread: stores the position and marks the display, from the first
+  // call on.
   void SetValueFromPlug(double value) override;
   float GetPosition() const { return mPosition.load(std::memory_order_relaxed); }
 
  protected:
+  void ShowValueFromPlug(double value) override;
   // The row the position points at: the bottom of the travel at 0, its top at 1.
   int PointerRow(float position) const;
 

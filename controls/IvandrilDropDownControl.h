@@ -2,6 +2,8 @@
 // What the six drop-down selectors share: the closed face showing the current entry, the list
 // that grows below it while open, the highlighted row under the pointer, and the selection
 // overlay that the engine shows while a list is open.
+#include <atomic>
+
 #include "IBitmapControl.h"
 
 class vandril;
@@ -56,7 +58,8 @@ class IvandrilDropDownControl : public IBitmapControl {
 
   vandril* mEngine;
   bool mOpen = false;
-  int mCurrent;
+  // The entry shown: the plug-in side sets it from any thread, and posts the redraw.
+  std::atomic<int> mCurrent;
   int mSavedBottom;
   IRECT mHighlight;
   int mHighlightedRow = 0;

@@ -6,7 +6,8 @@
 //
 // Threads: everything runs on the editor thread except SetLight (the render, through the
 // engine interface) and SetValueWindow (parameter changes under the plug-in lock, which may
-// run on the host's audio thread); both write atomics.
+// run on the host's audio thread), which write atomics, and the kit's SetValueFromPlug and
+// SetDirty, which post from any other thread.
 #include <atomic>
 
 #include "IFaderControl.h"

@@ -34,7 +34,11 @@ void IvandrilKeyboardControl::OnMouseUp(int x, int y, IMouseMod* pMod) {
   if (Animated()) SetDirty();
 }
 
-void IvandrilKeyboardControl::SetDirty(bool) { mDirty = true; }
+void IvandrilKeyboardControl::SetDirty(bool) {
+  // Held keys change on the thread that delivers MIDI: the redraw waits for the editor's turn.
+  if (!OnEditorThread()) return Post(kPostRedraw);
+  mDirty = true;
+}
 
 void IvandrilKeyboardControl::DrawKey(IGraphics* pGraphics, IRECT* rect, int key, int noteInOctave, bool black) {
   if (key < mFirstPlayable || key > mLastPlayable) {

@@ -11,7 +11,7 @@ class IvandrilKeyboardControl : public IKeyboardControl {
 
   void OnMouseDown(int x, int y, IMouseMod* pMod) override;
   void OnMouseUp(int x, int y, IMouseMod* pMod) override;
-  // Only asks for a redraw: the keyboard has no parameter to hand over.
+  // Only asks for a redraw: the keyboard has no parameter to hand over. Any thread.
   void SetDirty(bool pushParamToPlug = true) override;
   void DrawKey(IGraphics* pGraphics, IRECT* rect, int key, int noteInOctave, bool black) override;
 

@@ -38,8 +38,11 @@ void IvandrilPresetControlBase::Commit() {
 }
 
 void IvandrilPresetControlBase::SetIndex(int n) {
-  if (n == mCurrent || n < 0 || n >= mEntries) return;
-  mCurrent = n;
-  mValue = mEntries > 1 ? static_cast<double>(n) / (mEntries - 1) : 0.0;
+  if (n < 0 || n >= mEntries || mCurrent.exchange(n) == n) return;
+  const double value = mEntries > 1 ? static_cast<double>(n) / (mEntries - 1) : 0.0;
+  if (OnEditorThread())
+    mValue = value;
+  else
+    PostValue(value);
   SetDirty(true);
 }

@@ -24,6 +24,7 @@ class IvandrilPresetControlBase : public IvandrilDropDownControl, public preset_
 
   // ---- plug-in side (parameter changes under the plug-in lock, engine preset setters) ----
   // Shows entry n and hands its value to the plug-in; the current entry and entries outside
-  // the list are ignored.
+  // the list are ignored. Any thread: elsewhere than on the editor's, the plug-in takes the
+  // value at once and the face shows it at the editor's next turn.
   void SetIndex(int n) override;
 };

@@ -60,9 +60,13 @@ bool IvandrilSettingSelectControl::SelectRow(int row) {
 
 void IvandrilSettingSelectControl::ShowRow(int row, double plain) {
   mCurrent = row;
-  if (IParam* p = mPlug ? mPlug->GetParam(mParamIdx) : nullptr) {
-    p->Set(plain);
-    mValue = p->GetNormalized();
+  IParam* p = mPlug ? mPlug->GetParam(mParamIdx) : nullptr;
+  if (p) p->Set(plain);
+  if (!OnEditorThread()) {
+    if (p) PostValue(p->GetNormalized());
+    return Post(kPostRedraw);
   }
+  DropPosts(kPostValue);
+  if (p) mValue = p->GetNormalized();
   SetDirty(false);
 }

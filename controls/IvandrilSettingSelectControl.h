@@ -26,7 +26,8 @@ class IvandrilSettingSelectControl : public IvandrilDropDownControl {
                                bool customPresetOnChoice);
   // The parameter's plain value for a row.
   virtual double RowValue(int row) const { return row; }
-  // From the plug-in side: shows row, setting the parameter to plain without handing it back.
+  // From the plug-in side, any thread: shows row, setting the parameter to plain without
+  // handing it back.
   void ShowRow(int row, double plain);
 
  private:

@@ -1,6 +1,8 @@
 #pragma once
 // What the engine and the plug-in class ask of the editor's selectors and faders. The
-// editor's controls implement these faces.
+// editor's controls implement these faces. Any thread may call them: a change the plug-in
+// takes (a value handed back) happens at once, while what the control shows is posted from any
+// thread but the editor's and appears at the editor's next turn.
 
 class preset_selector_face {
  public:

@@ -22,12 +22,12 @@ class ILampControl : public IBitmapControl {
  public:
   ILampControl(IPlugBase* pPlug, int x, int y, const IBitmap& bitmap) : IBitmapControl(pPlug, x, y, bitmap) {}
   void SetOn(bool on) {
-    mOn = on;
+    mOn.store(on, std::memory_order_relaxed);
     SetDirty(false);
   }
-  bool IsOn() const { return mOn; }
-  bool Draw(IGraphics* pGraphics) override { return mOn ? IBitmapControl::Draw(pGraphics) : true; }
+  bool IsOn() const { return mOn.load(std::memory_order_relaxed); }
+  bool Draw(IGraphics* pGraphics) override { return IsOn() ? IBitmapControl::Draw(pGraphics) : true; }
 
  private:
-  bool mOn = false;
+  std::atomic<bool> mOn{false};
 };

@@ -37,7 +37,36 @@ void IControl::OnMouseDblClick(int x, int y, IMouseMod* pMod) {
   }
 }
 
+bool IControl::OnEditorThread() const { return !mGraphics || mGraphics->OnEditorThread(); }
+
+void IControl::Post(uint32_t bits) {
+  mPosts.fetch_or(bits, std::memory_order_acq_rel);
+  if (mGraphics) mGraphics->NotePost();
+}
+
+void IControl::PostValue(double value) {
+  mPostedValue.store(value, std::memory_order_relaxed);
+  mValuePosted.store(true, std::memory_order_relaxed);
+  Post(kPostValue);
+}
+
+void IControl::TakePosts() {
+  if (!mPosts.load(std::memory_order_relaxed)) return;
+  if (const uint32_t bits = mPosts.exchange(0, std::memory_order_acq_rel)) ApplyPosted(bits);
+}
+
+void IControl::ApplyPosted(uint32_t bits) {
+  if (bits & kPostValue) ShowValueFromPlug(PostedValue());
+  if (bits & kPostRedraw) SetDirty(false);
+}
+
 void IControl::SetValueFromPlug(double value) {
+  if (!OnEditorThread()) return PostValue(value);
+  DropPosts(kPostValue);
+  ShowValueFromPlug(value);
+}
+
+void IControl::ShowValueFromPlug(double value) {
   if (mDefaultValue < 0.0) {
     mValue = mDefaultValue = value;
     return;
@@ -70,6 +99,13 @@ void IControl::GrayOut(bool gray) {
 }
 
 void IControl::SetDirty(bool pushParamToPlug) {
+  if (!OnEditorThread()) {
+    if (pushParamToPlug && mPlug && mParamIdx >= 0 && mValuePosted.load(std::memory_order_relaxed))
+      mPlug->SetParameterFromGUI(mParamIdx, std::clamp(PostedValue(), mClampLo, mClampHi));
+    return Post(kPostRedraw);
+  }
+  // The control's value stands for the parameter now: a value still posted is older.
+  if (pushParamToPlug) DropPosts(kPostValue);
   mValue = std::clamp(mValue, mClampLo, mClampHi);
   mDirty = true;
   if (pushParamToPlug && mPlug && mParamIdx >= 0) mPlug->SetParameterFromGUI(mParamIdx, mValue);

@@ -136,16 +136,28 @@ void IGraphics::repaintModal() {
 
 // ---- painting ----
 
-// Parameters restored on another thread reach the controls here, on the editor's thread.
+void IGraphics::applyPosts() {
+  if (!mPosted.exchange(false, std::memory_order_acq_rel)) return;
+  for (auto& c : mControls) c->TakePosts();
+}
+
+// Parameters restored on another thread reach the controls here, on the editor's thread. A
+// value posted while this reads the parameters is newer: it stays for the next turn.
 void IGraphics::syncParamControls() {
   if (!mPlug || !mPlug->TakeParamControlsStale()) return;
-  for (int i = 0; i < mPlug->NParams(); ++i)
-    if (IParam* p = mPlug->GetParam(i)) SetParameterFromPlug(i, p->GetNormalized(), true);
+  for (int i = 0; i < mPlug->NParams(); ++i) {
+    IParam* p = mPlug->GetParam(i);
+    if (!p) continue;
+    const double value = p->GetNormalized();
+    for (auto& c : mControls)
+      if (c->ParamIdx() == i) c->ShowValueFromPlug(value);
+  }
 }
 
 IRECT IGraphics::OnTimer() {
   IRECT drawn;
   if (!mayPaint()) return drawn;
+  applyPosts();
   syncParamControls();
   for (auto& dirty : mControls) {
     if (!dirty->IsDirty()) continue;
@@ -164,6 +176,7 @@ IRECT IGraphics::OnTimer() {
 
 void IGraphics::PaintAll() {
   if (!mayPaint()) return;
+  applyPosts();
   syncParamControls();
   for (auto& c : mControls)
     if (!c->IsHidden()) drawControl(c.get(), bounds());

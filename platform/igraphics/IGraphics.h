@@ -1,10 +1,16 @@
 #pragma once
 // The kit's editor object: a fixed-size surface that owns its controls, draws them, routes
 // mouse and key events to them, redraws dirty controls on its timer, and shows pop-up menus,
-// message boxes and value-entry boxes inside itself. Every call is made on the editor thread.
+// message boxes and value-entry boxes inside itself. Every call is made on the editor thread,
+// the thread that made the editor, except SetParameterFromPlug, which any thread may call:
+// elsewhere it posts to the controls, and the timer applies what was posted before it draws.
+// Controls are attached while the editor is built, before another thread can reach it; they
+// live as long as the editor, so a post never reaches a control that is gone.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IControl.h"
@@ -48,8 +54,11 @@ class IGraphics {
   IControl* GetControl(int idx) {
     return (idx >= 0 && idx < NControls()) ? mControls[static_cast<size_t>(idx)].get() : nullptr;
   }
-  // Every control bound to the parameter shows the value (normalised or plain).
+  // Every control bound to the parameter shows the value (normalised or plain). Any thread.
   virtual void SetParameterFromPlug(int paramIdx, double value, bool normalized);
+  bool OnEditorThread() const { return std::this_thread::get_id() == mThread; }
+  // A control posted a change for the next turn (any thread).
+  void NotePost() { mPosted.store(true, std::memory_order_release); }
   void SetAllControlsDirty();
   void HandleMouseOver(bool canHandle) { mHandleMouseOver = canHandle; }
   bool CanHandleMouseOver() const { return mHandleMouseOver; }
@@ -78,9 +87,11 @@ class IGraphics {
   IControl* CapturedControl() const { return mCapture; }
 
   // ---- painting ----
-  // The timer tick: redraws around every dirty control; returns the region drawn.
+  // The timer tick: applies what other threads posted, then redraws around every dirty
+  // control; returns the region drawn.
   IRECT OnTimer();
-  // Draws every visible control in attach order (and an open menu or box on top).
+  // Applies what was posted and draws every visible control in attach order (and an open menu
+  // or box on top).
   void PaintAll();
   // The region drawn since the last call, for a front end to show.
   IRECT TakeInvalidRegion();
@@ -109,6 +120,8 @@ class IGraphics {
   void drawControl(IControl* c, const IRECT& clip);
   void drawModal();
   void syncParamControls();
+  // The controls take what other threads posted to them.
+  void applyPosts();
   // Draws what lies under the open overlay again, then the overlay.
   void repaintModal();
   // Returns the answer; text receives a value-entry box's text.
@@ -122,6 +135,8 @@ class IGraphics {
   bool mayPaint() const;
 
   IPlugBase* mPlug;
+  const std::thread::id mThread = std::this_thread::get_id();
+  std::atomic<bool> mPosted{false};
   int mWidth, mHeight, mFPS;
   std::unique_ptr<rgba_surface> mSurface;
   std::vector<std::unique_ptr<IControl>> mControls;

@@ -1,12 +1,25 @@
 // varnix-app against a JACK server with the dummy driver: the test client sends it MIDI and
-// records what it plays. Each test starts its own server under a name of its own.
+// records what it plays. Each test starts its own server under a name of its own; the window
+// test also gives the program the display.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
+
+#if VARNIX_TEST_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <fstream>
+
+// The suppressions of this binary (sanitizer_suppressions.cpp).
+extern "C" const char* __tsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions();
+#endif
 
 #include "app_fixture.h"
 #include "jack_harness.h"
@@ -58,8 +71,15 @@ class AppJack : public app_test::AppHome {
 
   // Starts the program and waits until its stream plays into the test client and its MIDI
   // input listens to it. A sanitizer build on a loaded machine may take a minute to start.
-  void StartApp() {
-    app = std::make_unique<app_process>(VARNIX_APP_PATH, Environment(server_name), root + "out.txt", root + "err.txt");
+  // more_environment adds variables or replaces those of the same name.
+  void StartApp(const std::vector<std::string>& more_environment = {}) {
+    std::vector<std::string> environment = Environment(server_name);
+    for (const std::string& more : more_environment) {
+      const std::string name = more.substr(0, more.find('=') + 1);
+      std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+      environment.push_back(more);
+    }
+    app = std::make_unique<app_process>(VARNIX_APP_PATH, environment, root + "out.txt", root + "err.txt");
     ASSERT_TRUE(app->Started());
     ASSERT_TRUE(tester->WaitForPort(kAppLeft, 120000)) << Log();
     ASSERT_TRUE(tester->WaitForAudioConnection(10000)) << Log();
@@ -258,5 +278,132 @@ TEST_F(AppJack, ASecondStartEndsAtOnceAndLeavesTheFirstPlaying) {
   EXPECT_GT(peak(tester->Left(), static_cast<size_t>(at), tester->Left().size()), 0.01f);
   EXPECT_EQ(app->Stop(), 0) << Log();
 }
+
+#if VARNIX_TEST_X11
+// The program's main window on a connection of the test's own: found by its caption among the
+// top-level windows, and read back pixel by pixel.
+class app_window {
+ public:
+  // A window the program destroys or resizes meanwhile makes a request fail: the request's
+  // answer says so, and the test goes on.
+  app_window() : display(XOpenDisplay(nullptr)), previous(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
+  ~app_window() {
+    if (display) XCloseDisplay(display);
+    XSetErrorHandler(previous);
+  }
+  app_window(const app_window&) = delete;
+  app_window& operator=(const app_window&) = delete;
+
+  // Waits (bounded) until the window is shown at its full size: the editor below the menu bar.
+  bool Find(const char* caption, int timeout_ms) {
+    for (int waited = 0; display && waited <= timeout_ms; waited += 20) {
+      window = find(DefaultRootWindow(display), caption);
+      XWindowAttributes a{};
+      if (window && XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable && a.width >= 1250 &&
+          a.height > 550)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  int Height() {
+    XWindowAttributes a{};
+    return window && XGetWindowAttributes(display, window, &a) ? a.height : 0;
+  }
+  // 0xRRGGBB, or -1 when the window cannot be read.
+  long Pixel(int x, int y) {
+    XImage* shot = window ? XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap) : nullptr;
+    if (!shot) return -1;
+    const long p = static_cast<long>(XGetPixel(shot, 0, 0) & 0xFFFFFF);
+    XDestroyImage(shot);
+    return p;
+  }
+  // Waits (bounded) until the pixel at x, y satisfies done.
+  template <class Done>
+  bool WaitForPixel(int x, int y, int timeout_ms, Done done) {
+    for (int waited = 0; waited <= timeout_ms; waited += 20) {
+      if (done(Pixel(x, y))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+ private:
+  Window find(Window parent, const char* caption) {
+    Window root = 0, parent_of = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &parent_of, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XTextProperty name{};
+      if (XGetWMName(display, children[i], &name) && name.value) {
+        if (std::string(reinterpret_cast<char*>(name.value), name.nitems) == caption) found = children[i];
+        XFree(name.value);
+      }
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
+  Display* display;
+  XErrorHandler previous;
+  Window window = 0;
+};
+
+class AppJackWindow : public AppJack {};
+
+// Notes from the JACK MIDI input, taken in the audio callback, while the window's timer redraws
+// the editor: the keyboard shows a held key and lets it go, and the program, built with a
+// sanitizer or not, plays and ends cleanly.
+TEST_F(AppJackWindow, TheWindowShowsTheKeysTheAudioCallbackPlays) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display";
+  WriteSettings(settings_text("48000", 0));
+  // No accessibility bridge: the program's home has no session bus for it to reach.
+  std::vector<std::string> environment = {std::string("DISPLAY=") + display, "NO_AT_BRIDGE=1"};
+  if (const char* auth = std::getenv("XAUTHORITY")) environment.push_back(std::string("XAUTHORITY=") + auth);
+  // With a display the program loads GTK's fonts: the sanitizers leave out what this test binary
+  // leaves out of itself there.
+  std::ofstream(root + "tsan.supp") << __tsan_default_suppressions();
+  std::ofstream(root + "lsan.supp") << __lsan_default_suppressions();
+  for (const char* name : {"TSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    const char* set = std::getenv(name);
+    const std::string file = root + (name[0] == 'T' ? "tsan.supp" : "lsan.supp");
+    environment.push_back(std::string(name) + "=" + (set ? std::string(set) + ":" : "") + "suppressions=" + file);
+  }
+  ASSERT_NO_FATAL_FAILURE(StartApp(environment));
+  app_window window;
+  ASSERT_TRUE(window.Find("ZORBIL TANQ Varnix", 60000)) << Log();
+  ASSERT_TRUE(tester->WaitForFrames(80 * kPeriod, 20000));
+
+  // Notes, the pedal and the mod wheel as fast as the server's cycles take them, while the
+  // editor's timer turns.
+  auto send = [&](std::vector<uint8_t> bytes) { return tester->Send(std::move(bytes)) >= 0; };
+  for (int i = 0; i < 120; ++i) {
+    const uint8_t note = static_cast<uint8_t>(45 + i * 7 % 40);
+    ASSERT_TRUE(send({0x90, note, static_cast<uint8_t>(40 + i % 80)})) << Log();
+    ASSERT_TRUE(send({0xB0, 64, static_cast<uint8_t>(i % 3 == 0 ? 127 : 0)})) << Log();
+    ASSERT_TRUE(send({0xB0, 1, static_cast<uint8_t>(i % 128)})) << Log();
+    ASSERT_TRUE(send({0x80, note, 0})) << Log();
+  }
+  ASSERT_TRUE(send({0xB0, 64, 0})) << Log();
+  EXPECT_GT(peak(tester->Left(), 0, tester->Left().size()), 0.01f) << "the notes did not sound" << Log();
+
+  // The editor fills the window below the menu bar; G (note 43) of its keyboard, low on the key,
+  // which none of the notes above held.
+  const int key_x = 200, key_y = window.Height() - 550 + 450;
+  const long resting = window.Pixel(key_x, key_y);
+  ASSERT_GE(resting, 0);
+  ASSERT_TRUE(send({0x90, 43, 100})) << Log();
+  EXPECT_TRUE(window.WaitForPixel(key_x, key_y, 10000, [&](long p) { return p >= 0 && p != resting; }))
+      << "the held key does not show";
+  ASSERT_TRUE(send({0x80, 43, 0})) << Log();
+  EXPECT_TRUE(window.WaitForPixel(key_x, key_y, 10000, [&](long p) { return p == resting; }))
+      << "the released key still shows";
+
+  EXPECT_EQ(app->Stop(), 0) << Log();
+  EXPECT_EQ(read_file(root + "err.txt").find("ThreadSanitizer"), std::string::npos) << Log();
+}
+#endif
 
 }  // namespace

@@ -13,12 +13,18 @@
 #include <string>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "vst3_editor_host.h"
 #include "vst3_fixture.h"
+
+#if VARNIX_TEST_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 using namespace vst3_test;
 
@@ -28,6 +34,23 @@ constexpr ParamID kGain = 21;
 constexpr ParamID kUIPreset = 32;
 constexpr ParamID kVelocityPreset = 33;
 constexpr int kPrograms = 14;
+
+// The tag the editor's bitmaps carry in the low nibbles of a frame's centre pixel (0x800 | k for
+// frame k), read from the view's window at x, y; -1 when the window cannot be read.
+int shown_tag(const editor_host& editor, int x, int y) {
+#if VARNIX_TEST_X11
+  auto* display = static_cast<Display*>(editor.Connection());
+  if (!display || !editor.ViewWindow()) return -1;
+  XImage* shot = XGetImage(display, editor.ViewWindow(), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!shot) return -1;
+  const unsigned long p = XGetPixel(shot, 0, 0);
+  XDestroyImage(shot);
+  return static_cast<int>(((p >> 16) & 15) << 8 | ((p >> 8) & 15) << 4 | (p & 15));
+#else
+  (void)editor, (void)x, (void)y;
+  return -1;
+#endif
+}
 
 bool has_flag(const std::vector<int32>& restarts, int32 flag) {
   for (int32 f : restarts)
@@ -310,9 +333,6 @@ TEST_F(Vst3HostContract, CallbacksComeOnlyOnTheUserInterfaceThreadOutsideEveryLo
 
   std::atomic<bool> stop{false};
   std::atomic<int> blocks{0};
-  // The editor's turns run between blocks: its drawing reads controls that a block's parameter
-  // changes update, which is not what this test is about.
-  std::mutex between_blocks;
   std::thread audio([&] {
     process_buffers out(kSample32, 2, 48000);
     for (int b = 0; !stop; ++b) {
@@ -327,7 +347,6 @@ TEST_F(Vst3HostContract, CallbacksComeOnlyOnTheUserInterfaceThreadOutsideEveryLo
         default: events->NoteOff(40 + (b - 1) % 30, 3); break;
       }
       {
-        std::lock_guard<std::mutex> turns(between_blocks);
         std::lock_guard<host_process_lock> g(host_lock);
         out.Process(plug.processor, 128, events, c);
       }
@@ -342,10 +361,7 @@ TEST_F(Vst3HostContract, CallbacksComeOnlyOnTheUserInterfaceThreadOutsideEveryLo
   // processing, and turns its run loop. At least 200 rounds, and on until the audio thread has
   // run 120 blocks (a loaded machine is slow).
   for (int i = 0; (i < 200 || blocks < 120) && i < 100000; ++i) {
-    if (i % 4 == 0) {
-      std::lock_guard<std::mutex> turns(between_blocks);
-      editor.Turn();
-    }
+    if (i % 4 == 0) editor.Turn();
     const ParamID id = static_cast<ParamID>(i % 40);
     plug.controller->getParamNormalized(id);
     if (i % 3 == 0) plug.controller->setParamNormalized(1, (i % 10) / 10.0);
@@ -384,6 +400,63 @@ TEST_F(Vst3HostContract, CallbacksComeOnlyOnTheUserInterfaceThreadOutsideEveryLo
     EXPECT_NEAR(plug.controller->getParamNormalized(id), plug.controller->plainParamToNormalized(id, plain_in_state(s, id)),
                 1e-12)
         << id;
+}
+
+// The editor turns on the user-interface thread while blocks select velocity presets, make
+// the preset custom through the gain and play notes, as a host runs its editor beside its audio
+// thread. The editor is closed and opened again meanwhile. At the end the editor shows the
+// preset the last block chose.
+TEST_F(Vst3HostContract, TheEditorTurnsWhileBlocksSelectVelocityPresets) {
+  auto editor = std::make_unique<editor_host>();
+  std::string why;
+  if (!editor->Open(plug.controller, &why)) GTEST_SKIP() << why;
+  Start(plug);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
+  std::thread audio([&] {
+    process_buffers out(kSample32, 2, 48000);
+    for (int b = 0; !stop; ++b) {
+      IPtr<parameter_changes> c(new parameter_changes, false);
+      IPtr<event_list> events(new event_list, false);
+      switch (b % 4) {
+        case 0: c->Add(kVelocityPreset, (b / 4 % 8) / 7.0); break;
+        case 1: c->Add(kGain, (b % 100) / 100.0); break;
+        case 2: events->NoteOn(40 + b % 30, 0.8f, 5); break;
+        default: events->NoteOff(40 + (b - 1) % 30, 3); break;
+      }
+      {
+        std::lock_guard<host_process_lock> g(host_lock);
+        out.Process(plug.processor, 128, events, c);
+      }
+      ++blocks;
+      if (b % 64 == 0) out = process_buffers(kSample32, 2, 48000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  // At least 300 turns and 160 blocks; the editor is closed for a stretch of blocks halfway.
+  bool reopened = true;
+  for (int i = 0; (i < 300 || blocks < 160) && i < 100000 && reopened; ++i) {
+    if (i == 150) {
+      editor.reset();
+      for (const int until = blocks + 20; blocks < until;) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      editor = std::make_unique<editor_host>();
+      reopened = editor->Open(plug.controller, &why);
+    }
+    editor->Turn();
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  stop = true;
+  audio.join();
+  ASSERT_TRUE(reopened) << why;
+
+  process_buffers out(kSample32, 2, 48000);
+  Block(out, {{kVelocityPreset, 2 / 7.0}});
+  EXPECT_NEAR(plug.controller->getParamNormalized(kVelocityPreset), 2 / 7.0, 1e-12);
+  editor->Turn();
+  // The velocity selector's face, which shows frame k for preset k.
+  EXPECT_EQ(shown_tag(*editor, 447 + 147, 33 + 20), 0x800 | 2);
+  EXPECT_GE(blocks.load(), 160);
 }
 
 // The host lets the factory go on one thread while others ask for it: nobody gets a factory
