@@ -123,6 +123,15 @@ class AppJackDevices : public ShellTest {
     EXPECT_GT(peak, 0.2f);
   }
 
+  // Sound again from frame `from` on, a hundred periods of it.
+  void ExpectSoundFrom(int64_t from) {
+    ASSERT_TRUE(tester->WaitForFrames(from + 100 * kPeriod, 20000)) << server->Log();
+    const std::vector<float> left = tester->Left();
+    float peak = 0;
+    for (size_t i = static_cast<size_t>(from); i < left.size(); ++i) peak = std::max(peak, std::fabs(left[i]));
+    EXPECT_GT(peak, 0.2f);
+  }
+
   // Calls the main window's watch until it says no stream runs (bounded).
   bool WatchUntilStopped() {
     for (int i = 0; i < 1000; ++i) {
@@ -230,12 +239,7 @@ TEST_F(AppJackDevices, CancelAfterADriverChangePlaysOnJackAsBeforeAndOkStillFind
   ASSERT_TRUE(AudioStreamRunning()) << err;
   ASSERT_NE(audio_object, nullptr);
   EXPECT_EQ(audio_object->getCurrentApi(), RtAudio::UNIX_JACK);
-  const int64_t cancelled_at = tester->Recorded();
-  ASSERT_TRUE(tester->WaitForFrames(cancelled_at + 100 * kPeriod, 20000)) << server->Log();
-  const std::vector<float> left = tester->Left();
-  float peak = 0;
-  for (size_t i = static_cast<size_t>(cancelled_at); i < left.size(); ++i) peak = std::max(peak, std::fabs(left[i]));
-  EXPECT_GT(peak, 0.2f);
+  ExpectSoundFrom(tester->Recorded());
   EXPECT_EQ(err.find("no JACK server"), std::string::npos) << err;
 
   // A later OK plays on the running server without a word of a missing one.
@@ -282,12 +286,7 @@ TEST_F(AppJackDevices, CancelAfterApplyPutsBackWhatPlayedWhenThePreferencesOpene
     if (playing) {
       // Into the tester again, and heard there.
       ASSERT_TRUE(tester->WaitForAudioConnection(10000));
-      const int64_t cancelled_at = tester->Recorded();
-      ASSERT_TRUE(tester->WaitForFrames(cancelled_at + 100 * kPeriod, 20000)) << server->Log();
-      const std::vector<float> left = tester->Left();
-      float peak = 0;
-      for (size_t i = static_cast<size_t>(cancelled_at); i < left.size(); ++i) peak = std::max(peak, std::fabs(left[i]));
-      EXPECT_GT(peak, 0.2f);
+      ExpectSoundFrom(tester->Recorded());
     } else {
       // Silence again, and no word of a stream that stopped by itself.
       EXPECT_EQ(err.find("stopped"), std::string::npos) << err;
