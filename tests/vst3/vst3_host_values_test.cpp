@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -315,7 +316,7 @@ class following_handler final : public IComponentHandler {
   std::vector<call> calls;
 };
 
-// The host processes on its own audio thread without pause, as an engine that runs does, while
+// The host processes on its own audio thread all along, as an engine that runs does, while
 // its user-interface thread (the test's) edits, selects programs and restores a state, and turns:
 // it hands the reported values back to setParamNormalized and re-reads after a restart. After a
 // few turns its copy equals what the controller answers for every parameter, and every callback
@@ -347,10 +348,14 @@ TEST_F(Vst3HostValues, AHostWithoutAnEditorLearnsWhatThePluginChangesItself) {
         std::lock_guard<host_process_lock> g(host_lock);
         out.Process(plug.processor, 256, nullptr, in, reported);
       }
-      std::lock_guard<std::mutex> g(queue_mutex);
-      for (auto [id, v] : reported->LastValues()) to_hand_back[id] = v;
-      ++blocks;
-      blocks_cv.notify_all();
+      {
+        std::lock_guard<std::mutex> g(queue_mutex);
+        for (auto [id, v] : reported->LastValues()) to_hand_back[id] = v;
+        ++blocks;
+        blocks_cv.notify_all();
+      }
+      // The engine's pace: a block every few milliseconds, not one after the other.
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   });
   // The host's timer: waits for two more blocks, hands back what they reported, then acts on restarts.
