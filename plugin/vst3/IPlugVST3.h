@@ -181,7 +181,7 @@ class IPlugVST3 : public IPlugBase,
  private:
   tresult ReadState(Steinberg::IBStream* state) override;
   tresult WriteState(Steinberg::IBStream* state) override;
-  // Posts a restart for the host; process drops the controller parameters of its next block.
+  // Posts a restart for the host; one that says the values changed also reports them all.
   void RequestRestart(Steinberg::int32 flags);
   void PostEdit(int idx);
   // Neither on the audio thread, nor under the plug-in lock, nor inside a call hosts make under
