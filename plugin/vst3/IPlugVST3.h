@@ -18,8 +18,9 @@
 // the values changed reports them all there, so a host that processes on its user-interface
 // thread and has no editor open still learns every change. What the host sends through
 // setParamNormalized is its edit and is stored at once, unless it echoes a value the plug-in
-// reported itself (an echo never overwrites what plays) or the plug-in refuses it (the kept
-// value goes back to the host). A value the host sent is never sent back as an edit.
+// reported itself (the newest report, or an older one replaced less than half a second ago: an
+// echo never overwrites what plays) or the plug-in refuses it (the kept value goes back to the
+// host). A value the host sent is never sent back as an edit.
 #include <atomic>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "block_render.h"
 #include "latest_transport.h"
 #include "host_outbox.h"
+#include "process_threads.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"

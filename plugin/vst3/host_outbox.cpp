@@ -37,53 +37,45 @@ bool param_flags::Any() const {
 
 reported_values::reported_values(int n)
     : n_params(n > 0 ? n : 0),
-      slots(new std::atomic<float>[static_cast<size_t>(n_params > 0 ? n_params : 1) * kDepth]),
+      values(new std::atomic<float>[static_cast<size_t>(n_params > 0 ? n_params : 1) * kDepth]),
+      reported_at(new std::atomic<int64_t>[static_cast<size_t>(n_params > 0 ? n_params : 1) * kDepth]),
       next(new std::atomic<uint32_t>[n_params > 0 ? n_params : 1]) {
   for (int i = 0; i < n_params; ++i) {
     next[i] = 0;
+    for (uint32_t k = 0; k < kDepth; ++k) reported_at[Slot(i, k)] = 0;
     Forget(i);
   }
 }
 
+int64_t reported_values::Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void reported_values::Note(int idx, double value) {
   if (!Valid(idx)) return;
-  const uint32_t slot = next[idx].fetch_add(1, std::memory_order_relaxed) % kDepth;
-  slots[static_cast<size_t>(idx) * kDepth + slot].store(static_cast<float>(value), std::memory_order_release);
+  const size_t slot = Slot(idx, next[idx].fetch_add(1, std::memory_order_acq_rel));
+  reported_at[slot].store(Now(), std::memory_order_relaxed);
+  values[slot].store(static_cast<float>(value), std::memory_order_release);
 }
 
 bool reported_values::Holds(int idx, double value) const {
   if (!Valid(idx) || !std::isfinite(value)) return false;
-  for (int k = 0; k < kDepth; ++k)
-    if (same_host_value(value, slots[static_cast<size_t>(idx) * kDepth + k].load(std::memory_order_acquire))) return true;
+  const uint32_t n = next[idx].load(std::memory_order_acquire);
+  const int64_t now = Now();
+  const int64_t window = std::chrono::duration_cast<std::chrono::nanoseconds>(kEchoWindow).count();
+  for (uint32_t age = 0; age < kDepth; ++age) {
+    const size_t slot = Slot(idx, n - 1 - age);
+    if (!same_host_value(value, values[slot].load(std::memory_order_acquire))) continue;
+    if (age == 0) return true;  // the newest report: handing it back changes nothing
+    // The report that replaced this one; a slot still being written holds an older time, and
+    // this one then stands as the newest.
+    const int64_t replaced_at = reported_at[Slot(idx, n - age)].load(std::memory_order_relaxed);
+    if (replaced_at < reported_at[slot].load(std::memory_order_relaxed) || now - replaced_at < window) return true;
+  }
   return false;
 }
 
 void reported_values::Forget(int idx) {
   if (!Valid(idx)) return;
-  for (int k = 0; k < kDepth; ++k)
-    slots[static_cast<size_t>(idx) * kDepth + k].store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_release);
-}
-
-uint64_t process_threads::ThisThread() {
-  static std::atomic<uint64_t> last{0};
-  thread_local const uint64_t id = last.fetch_add(1, std::memory_order_relaxed) + 1;
-  return id;
-}
-
-void process_threads::Note() {
-  const uint64_t me = ThisThread();
-  for (auto& slot : ids) {
-    uint64_t seen = slot.load(std::memory_order_acquire);
-    if (seen == me) return;
-    if (seen == 0 && slot.compare_exchange_strong(seen, me, std::memory_order_acq_rel)) return;
-  }
-  overflow.store(true, std::memory_order_release);
-}
-
-bool process_threads::HasRun() const {
-  if (overflow.load(std::memory_order_acquire)) return true;
-  const uint64_t me = ThisThread();
-  for (const auto& slot : ids)
-    if (slot.load(std::memory_order_acquire) == me) return true;
-  return false;
+  for (uint32_t k = 0; k < kDepth; ++k) values[Slot(idx, k)].store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_release);
 }

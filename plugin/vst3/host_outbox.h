@@ -6,6 +6,7 @@
 // the next process call reports it as an output parameter change (hosts that cache values, and
 // every host while no editor is open).
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -39,11 +40,18 @@ class param_flags {
 };
 
 // The values the plug-in reported for each parameter, as an output change or an edit, since the
-// host last sent one of its own. A value the host hands back that equals one of them is an
-// echo, possibly blocks late, not an edit. Compared as floats: hosts may pass values through a
-// float on the way back. Any thread; lock-free.
+// host last sent one of its own. A value the host hands back that equals the newest of them, or
+// an older one that a newer report replaced less than kEchoWindow ago, is an echo, not an edit.
+// Compared as floats: hosts may pass values through a float on the way back. Any thread;
+// lock-free, no allocation; reads the monotonic clock.
 class reported_values {
  public:
+  // A host hands a value back within a block or one of its timer periods (JUCE reads its cache
+  // on a 60 Hz timer, and may hand back what it read just before a newer report reached it). The
+  // longest block a host asks for, 8192 frames at 22.05 kHz, lasts 372 ms: half a second covers
+  // it with a timer period to spare, and is far shorter than a person takes to set a value back.
+  static constexpr std::chrono::milliseconds kEchoWindow{500};
+
   explicit reported_values(int n_params);
 
   void Note(int idx, double value);
@@ -52,29 +60,15 @@ class reported_values {
   void Forget(int idx);
 
  private:
-  // Echoes come back a few blocks late at most; older reports fall out.
-  static constexpr int kDepth = 8;
+  // Reports of one parameter within the window, at most; older ones fall out.
+  static constexpr uint32_t kDepth = 8;
+  static int64_t Now();
   bool Valid(int idx) const { return idx >= 0 && idx < n_params; }
+  size_t Slot(int idx, uint32_t n) const { return static_cast<size_t>(idx) * kDepth + n % kDepth; }
   int n_params;
-  std::unique_ptr<std::atomic<float>[]> slots;      // kDepth per parameter; NaN: empty
-  std::unique_ptr<std::atomic<uint32_t>[]> next;    // the slot the next report takes
-};
-
-// The threads that have run process for one instance. A host that processes on a thread may
-// hold its process lock there whenever it calls the plug-in, so nothing is delivered to the
-// host from such a thread. Lock-free; noting a known thread reads a few atomics.
-class process_threads {
- public:
-  // The audio thread, at each block.
-  void Note();
-  // Whether this thread has run process (true too when too many threads did to keep them all).
-  bool HasRun() const;
-
- private:
-  static constexpr int kSlots = 16;
-  static uint64_t ThisThread();
-  std::atomic<uint64_t> ids[kSlots] = {};  // 0: free
-  std::atomic<bool> overflow{false};
+  std::unique_ptr<std::atomic<float>[]> values;         // kDepth per parameter; NaN: empty
+  std::unique_ptr<std::atomic<int64_t>[]> reported_at;  // when each was reported (Now)
+  std::unique_ptr<std::atomic<uint32_t>[]> next;        // the slot the next report takes
 };
 
 class host_outbox {

@@ -109,7 +109,9 @@ class Vst3HostValues : public Vst3Plugin {
 
 // The host's edits through the controller while no block runs (a stopped engine, a bypassed
 // plug-in), then a save: a fresh instance given that state has the host's values. Before and
-// after blocks have reported values of their own.
+// after blocks have reported values of their own, and when the host sets a parameter back to a
+// value the plug-in reported earlier than its newest one (as a reset to a default does: programs
+// report every value), a while after the newer report.
 TEST_F(Vst3HostValues, AHostEditWithNoBlockAfterItIsInTheSavedState) {
   struct row {
     const char* name;
@@ -141,6 +143,46 @@ TEST_F(Vst3HostValues, AHostEditWithNoBlockAfterItIsInTheSavedState) {
       ASSERT_EQ(LockedSetState(fresh, saved), kResultOk);
       EXPECT_NEAR(fresh.controller->getParamNormalized(r.id), r.value, 1e-9);
     }
+  }
+
+  // Velocity preset 1 reports Gain 60, velocity preset 4 then reports Gain 90; the host's timer
+  // hands each back. A second later the user sets Gain 60 with the engine stopped (idle) or the
+  // plug-in bypassed (active, but the host runs no block for it).
+  enum stop_t { idle, bypassed };
+  const char* const stop_names[] = {"idle", "bypassed"};
+  constexpr double kFirstGain = 0.6, kNewerGain = 0.9;
+  constexpr auto kUserPause = std::chrono::seconds(1);  // far longer than any echo takes
+  instance stopped[2];
+  for (stop_t stop : {idle, bypassed}) {
+    SCOPED_TRACE(stop_names[stop]);
+    instance& p = stopped[stop];
+    ASSERT_TRUE(Open(p));
+    Start(p);
+    process_buffers out(kSample32, 2, 48000);
+    for (auto [velocity_preset, gain] : {std::pair{1, kFirstGain}, {4, kNewerGain}}) {
+      const std::map<ParamID, double> reported = Block(p, out, {{kVelocityPreset, velocity_preset / 7.0}});
+      ASSERT_EQ(reported.count(kGain), 1u);
+      ASSERT_NEAR(reported.at(kGain), gain, 1e-12);
+      for (auto [id, v] : reported) p.controller->setParamNormalized(id, v);
+    }
+    if (stop == idle) {
+      std::lock_guard<host_process_lock> g(host_lock);
+      p.processor->setProcessing(false);
+      ASSERT_EQ(p.component->setActive(false), kResultOk);
+      p.processing = p.active = false;
+    }
+  }
+  std::this_thread::sleep_for(kUserPause);
+  for (stop_t stop : {idle, bypassed}) {
+    SCOPED_TRACE(::testing::Message() << "Gain set back to the older report, " << stop_names[stop]);
+    instance& p = stopped[stop];
+    EXPECT_EQ(p.controller->setParamNormalized(kGain, kFirstGain), kResultOk);
+    EXPECT_NEAR(p.controller->getParamNormalized(kGain), kFirstGain, 1e-12);
+    const std::vector<char> saved = LockedState(p);
+    instance fresh;
+    ASSERT_TRUE(Open(fresh));
+    ASSERT_EQ(LockedSetState(fresh, saved), kResultOk);
+    EXPECT_NEAR(fresh.controller->getParamNormalized(kGain), kFirstGain, 1e-9);
   }
 }
 
@@ -219,6 +261,60 @@ TEST_F(Vst3HostValues, PerformanceControllersArePlayedInAProgramBlockAndAfterARe
       EXPECT_NEAR(plug.controller->getParamNormalized(id), value, 1e-12);
     }
   }
+}
+
+// A host that has run blocks on many threads (a new audio thread at each device restart, a pool
+// of one per core): 40 threads each run a block and end, then a 41st selects a program and a
+// velocity preset, and a 42nd sends a value the plug-in refuses. A call from the host's
+// user-interface thread, which has never processed, still brings each change to the host there.
+TEST_F(Vst3HostValues, AHostThatHasProcessedOnManyThreadsStillLearnsWhatThePluginChanges) {
+  handler->host_lock = &host_lock;
+  Start(plug);
+  process_buffers out(kSample32, 2, 48000);
+  auto expect_the_hosts_thread = [&] {
+    for (const callback_record& r : handler->Log()) {
+      EXPECT_EQ(r.thread, std::this_thread::get_id());
+      EXPECT_FALSE(r.under_host_lock);
+    }
+  };
+  auto block_on_a_new_thread = [&](values sent) {
+    std::map<ParamID, double> reported;
+    std::thread([&] {
+      IPtr<parameter_changes> in(new parameter_changes, false), back(new parameter_changes, false);
+      for (auto [id, v] : sent) in->Add(id, v);
+      std::lock_guard<host_process_lock> g(host_lock);
+      EXPECT_EQ(out.Process(plug.processor, 256, nullptr, in, back), kResultOk);
+      reported = last_values(*back);
+    }).join();
+    return reported;
+  };
+  for (int t = 0; t < 40; ++t) block_on_a_new_thread({});
+  plug.controller->getParameterCount();  // takes what initialisation left for the host
+  handler->ClearLog();
+
+  const double gain_before = plug.controller->getParamNormalized(kGain);
+  block_on_a_new_thread({{kIdPreset, 4 / static_cast<double>(kLastProgram)}, {kVelocityPreset, 4 / 7.0}});
+  const double gain = plug.controller->getParamNormalized(kGain);
+  ASSERT_GT(std::fabs(gain - gain_before), 1e-6) << "the velocity preset left Gain as it was";
+  bool gain_told = false, restarted = false;
+  for (const callback_record& r : handler->Log()) {
+    gain_told |= r.kind == callback_record::perform && r.id == kGain && std::fabs(r.value - gain) < 1e-12;
+    restarted |= r.kind == callback_record::restart && (r.flags & kParamValuesChanged);
+  }
+  EXPECT_TRUE(gain_told) << "the host was not told the velocity preset's Gain";
+  EXPECT_TRUE(restarted) << "the host was not told the program changed the values";
+  expect_the_hosts_thread();
+
+  const double kept = plug.controller->getParamNormalized(kMinHarmonicMix);
+  ASSERT_GT(std::fabs(kept - 0.9), 1e-6);
+  handler->ClearLog();
+  block_on_a_new_thread({{kMinHarmonicMix, 0.9}});
+  EXPECT_NEAR(plug.controller->getParamNormalized(kMinHarmonicMix), kept, 1e-12);
+  bool corrected = false;
+  for (const callback_record& r : handler->Log())
+    corrected |= r.kind == callback_record::perform && r.id == kMinHarmonicMix && std::fabs(r.value - kept) < 1e-12;
+  EXPECT_TRUE(corrected) << "the host was not told the kept Min Harmonic Mix";
+  expect_the_hosts_thread();
 }
 
 // ---- a host that follows edits and restarts only ----
