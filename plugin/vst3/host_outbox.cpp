@@ -3,9 +3,6 @@
 #include <cmath>
 #include <limits>
 
-thread_local int host_locked_call::depth = 0;
-thread_local int plugin_ui_turn::depth = 0;
-thread_local int host_call_depth::depth = 0;
 thread_local int host_value_scope::current = -1;
 
 param_flags::param_flags(int n)
@@ -61,7 +58,6 @@ void reported_values::Note(int idx, double value) {
 bool reported_values::Holds(int idx, double value) const {
   if (!Valid(idx) || !std::isfinite(value)) return false;
   const uint32_t n = next[idx].load(std::memory_order_acquire);
-  const int64_t now = Now();
   const int64_t window = std::chrono::duration_cast<std::chrono::nanoseconds>(kEchoWindow).count();
   for (uint32_t age = 0; age < kDepth; ++age) {
     const size_t slot = Slot(idx, n - 1 - age);
@@ -70,7 +66,7 @@ bool reported_values::Holds(int idx, double value) const {
     // The report that replaced this one; a slot still being written holds an older time, and
     // this one then stands as the newest.
     const int64_t replaced_at = reported_at[Slot(idx, n - age)].load(std::memory_order_relaxed);
-    if (replaced_at < reported_at[slot].load(std::memory_order_relaxed) || now - replaced_at < window) return true;
+    if (replaced_at < reported_at[slot].load(std::memory_order_relaxed) || Now() - replaced_at < window) return true;
   }
   return false;
 }

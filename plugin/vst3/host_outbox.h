@@ -113,49 +113,34 @@ class host_outbox {
   reported_values reported;
 };
 
-// Marks a host call that hosts make under their own locks (setActive, setupProcessing,
-// getState, setState): nothing reaches the host from inside one, on the thread that runs it.
-class host_locked_call {
+// How deep this thread is inside one kind of call; the tag tells the kinds apart.
+template <class Tag>
+class thread_depth {
  public:
-  host_locked_call() { ++depth; }
-  ~host_locked_call() { --depth; }
-  host_locked_call(const host_locked_call&) = delete;
-  host_locked_call& operator=(const host_locked_call&) = delete;
+  thread_depth() { ++depth; }
+  ~thread_depth() { --depth; }
+  thread_depth(const thread_depth&) = delete;
+  thread_depth& operator=(const thread_depth&) = delete;
   static bool Active() { return depth > 0; }
+  static bool Outermost() { return depth == 1; }
 
  private:
-  static thread_local int depth;
+  static inline thread_local int depth = 0;
 };
+
+// Marks a host call that hosts make under their own locks (setActive, setupProcessing,
+// getState, setState): nothing reaches the host from inside one, on the thread that runs it.
+using host_locked_call = thread_depth<struct host_locked_call_tag>;
 
 // Marks a call the host makes into the controller from one of its own threads. At the end of
 // the outermost one on a thread, the plug-in may hand the host what waits for it (when that
 // thread may call the host at all).
-class host_call_depth {
- public:
-  host_call_depth() { ++depth; }
-  ~host_call_depth() { --depth; }
-  host_call_depth(const host_call_depth&) = delete;
-  host_call_depth& operator=(const host_call_depth&) = delete;
-  static bool Outermost() { return depth == 1; }
-
- private:
-  static thread_local int depth;
-};
+using host_call_depth = thread_depth<struct host_call_tag>;
 
 // Marks the plug-in's own user-interface work on this thread: a timer or an event of the editor
 // view from the host's run loop. Only inside one may the plug-in call the host's component
 // handler; every call the host makes into the plug-in may come under the host's own locks.
-class plugin_ui_turn {
- public:
-  plugin_ui_turn() { ++depth; }
-  ~plugin_ui_turn() { --depth; }
-  plugin_ui_turn(const plugin_ui_turn&) = delete;
-  plugin_ui_turn& operator=(const plugin_ui_turn&) = delete;
-  static bool Active() { return depth > 0; }
-
- private:
-  static thread_local int depth;
-};
+using plugin_ui_turn = thread_depth<struct plugin_ui_turn_tag>;
 
 // Marks the product parameter whose host change is being applied on this thread: the plug-in
 // never sends the host's own value back as an edit.
