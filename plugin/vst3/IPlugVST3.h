@@ -18,8 +18,8 @@
 // the values changed reports them all there, so a host that processes on its user-interface
 // thread and has no editor open still learns every change. What the host sends through
 // setParamNormalized is its edit and is stored at once, unless it echoes a value the plug-in
-// reported itself (the newest report, or an older one replaced less than half a second ago: an
-// echo never overwrites what plays) or the plug-in refuses it (the kept value goes back to the
+// reported itself less than half a second ago (the newest report counted from when it was made,
+// an older one from when a newer one replaced it: an echo never overwrites what plays) or the plug-in refuses it (the kept value goes back to the
 // host). A value the host sent is never sent back as an edit.
 #include <atomic>
 #include <vector>

@@ -56,7 +56,7 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
 // The host's edit, stored at once so that a save with no block in between holds it; process
 // applies it when the host sends it there. A value the host hands back that the plug-in reported
 // itself (an output change or an edit, maybe a block or a timer period late) is an echo and never
-// overwrites what plays; an older report stops being one once a newer one has stood a while. A
+// overwrites what plays; a report stops being one a while after it was made or replaced. A
 // value the plug-in refuses stays, and the host is told the kept one.
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
   host_call call(*this);

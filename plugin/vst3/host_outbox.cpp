@@ -1,5 +1,6 @@
 #include "host_outbox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -62,11 +63,12 @@ bool reported_values::Holds(int idx, double value) const {
   for (uint32_t age = 0; age < kDepth; ++age) {
     const size_t slot = Slot(idx, n - 1 - age);
     if (!same_host_value(value, values[slot].load(std::memory_order_acquire))) continue;
-    if (age == 0) return true;  // the newest report: handing it back changes nothing
-    // The report that replaced this one; a slot still being written holds an older time, and
-    // this one then stands as the newest.
-    const int64_t replaced_at = reported_at[Slot(idx, n - age)].load(std::memory_order_relaxed);
-    if (replaced_at < reported_at[slot].load(std::memory_order_relaxed) || Now() - replaced_at < window) return true;
+    // The newest report counts from when it was made (the plug-in's value can move away from it
+    // without a new one: a restored state), an older one from when a newer one replaced it. A
+    // slot still being written holds an older time, and this one then stands as the newest.
+    int64_t since = reported_at[slot].load(std::memory_order_relaxed);
+    if (age > 0) since = std::max(since, reported_at[Slot(idx, n - age)].load(std::memory_order_relaxed));
+    if (Now() - since < window) return true;
   }
   return false;
 }

@@ -40,8 +40,11 @@ class param_flags {
 };
 
 // The values the plug-in reported for each parameter, as an output change or an edit, since the
-// host last sent one of its own. A value the host hands back that equals the newest of them, or
-// an older one that a newer report replaced less than kEchoWindow ago, is an echo, not an edit.
+// host last sent one of its own. A value the host hands back that equals the newest of them, made
+// less than kEchoWindow ago, or an older one that a newer report replaced less than kEchoWindow
+// ago, is an echo, not an edit. No report stays one for good: the plug-in's value can move away
+// from its newest report without a new one (a restored state), and a later host value equal to
+// it is then the user's edit.
 // Compared as floats: hosts may pass values through a float on the way back. Any thread;
 // lock-free, no allocation; reads the monotonic clock.
 class reported_values {

@@ -1,6 +1,9 @@
 #include "process_threads.h"
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -12,22 +15,58 @@ constexpr uint64_t kLiveSlots = kSlotMask;
 std::atomic<uint64_t> live[kLiveSlots];  // the id of the instance holding each slot; 0: free
 std::atomic<uint64_t> last_serial{0};
 
+uint64_t serial_of(uint64_t id) { return id >> kSlotBits; }
+
+// Living instances that found no free slot, known by the oldest and newest of their serials
+// (0: none lives). The set changes only as instances are made and destroyed, never on an audio
+// thread, which reads just the two bounds.
+std::mutex slotless_mutex;
+std::set<uint64_t>* slotless = nullptr;  // under slotless_mutex; never freed, as the table is not
+std::atomic<uint64_t> oldest_slotless{0}, newest_slotless{0};
+
+void change_slotless(uint64_t serial, bool alive) {
+  std::lock_guard<std::mutex> g(slotless_mutex);
+  if (!slotless) slotless = new std::set<uint64_t>;
+  if (alive)
+    slotless->insert(serial);
+  else
+    slotless->erase(serial);
+  oldest_slotless.store(slotless->empty() ? 0 : *slotless->begin(), std::memory_order_release);
+  newest_slotless.store(slotless->empty() ? 0 : *slotless->rbegin(), std::memory_order_release);
+}
+
+// Whether a slotless instance with a serial in [low, high] may still live.
+bool slotless_may_live(uint64_t low, uint64_t high) {
+  const uint64_t oldest = oldest_slotless.load(std::memory_order_acquire);
+  return oldest != 0 && oldest <= high && newest_slotless.load(std::memory_order_acquire) >= low;
+}
+
 // What one thread keeps. Plain data, so nothing of ours runs when a thread that outlives the
 // module ends.
 constexpr int kRecordSize = 128;
 struct thread_record {
   uint64_t ids[kRecordSize];
   int count;
-  // It once processed for more living instances than the record holds: only the audio thread of
-  // a very large session does, so it is taken to process for every instance.
-  bool overflow;
+  // Instances it processed for while the record was full of living ones have serials within
+  // [lost_low, lost_high] (lost_high 0: none). Every living instance in that span counts as
+  // processed, until they have all ended; any other is answered from the record.
+  uint64_t lost_low, lost_high;
 };
 thread_local thread_record record;
 
 bool ended(uint64_t id) {
-  const uint64_t slot = id & kSlotMask;
-  // An instance that found no free slot is never known to have ended: it stays in records.
-  return slot != 0 && live[slot - 1].load(std::memory_order_acquire) != id;
+  if (const uint64_t slot = id & kSlotMask) return live[slot - 1].load(std::memory_order_acquire) != id;
+  return !slotless_may_live(serial_of(id), serial_of(id));
+}
+
+// Whether an instance with a serial in [low, high] may still live.
+bool any_alive(uint64_t low, uint64_t high) {
+  if (slotless_may_live(low, high)) return true;
+  for (const std::atomic<uint64_t>& slot : live) {
+    const uint64_t serial = serial_of(slot.load(std::memory_order_acquire));
+    if (serial >= low && serial <= high) return true;
+  }
+  return false;
 }
 
 uint64_t take_id() {
@@ -39,7 +78,13 @@ uint64_t take_id() {
         live[s].compare_exchange_strong(free_slot, id, std::memory_order_acq_rel))
       return id;
   }
+  change_slotless(serial, true);
   return serial << kSlotBits;
+}
+
+bool among_lost(const thread_record& r, uint64_t id) {
+  const uint64_t serial = serial_of(id);
+  return r.lost_high != 0 && serial >= r.lost_low && serial <= r.lost_high;
 }
 
 }  // namespace
@@ -47,13 +92,17 @@ uint64_t take_id() {
 process_threads::process_threads() : id(take_id()) {}
 
 process_threads::~process_threads() {
-  if (const uint64_t slot = id & kSlotMask) live[slot - 1].store(0, std::memory_order_release);
+  if (const uint64_t slot = id & kSlotMask)
+    live[slot - 1].store(0, std::memory_order_release);
+  else
+    change_slotless(serial_of(id), false);
 }
 
 void process_threads::Note() {
   thread_record& r = record;
   for (int i = r.count - 1; i >= 0; --i)
     if (r.ids[i] == id) return;
+  if (among_lost(r, id)) return;
   if (r.count == kRecordSize) {
     // Instances that have ended make room.
     int kept = 0;
@@ -61,16 +110,22 @@ void process_threads::Note() {
       if (!ended(r.ids[i])) r.ids[kept++] = r.ids[i];
     r.count = kept;
   }
-  if (r.count < kRecordSize)
+  if (r.count < kRecordSize) {
     r.ids[r.count++] = id;
-  else
-    r.overflow = true;
+    return;
+  }
+  // Full of living instances: this one is lost, and its serial joins the span that counts as
+  // processed. A span whose instances have all ended is forgotten first, so it never grows over
+  // instances made after it.
+  const uint64_t serial = serial_of(id);
+  if (r.lost_high != 0 && !any_alive(r.lost_low, r.lost_high)) r.lost_high = 0;
+  r.lost_low = r.lost_high == 0 ? serial : std::min(r.lost_low, serial);
+  r.lost_high = std::max(r.lost_high, serial);
 }
 
 bool process_threads::HasRun() const {
   const thread_record& r = record;
-  if (r.overflow) return true;
   for (int i = 0; i < r.count; ++i)
     if (r.ids[i] == id) return true;
-  return false;
+  return among_lost(r, id);
 }

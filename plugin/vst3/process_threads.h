@@ -3,7 +3,10 @@
 // its process lock there whenever it calls the plug-in, so nothing is delivered to the host from
 // such a thread. Hosts make threads freely (a new audio thread at each device restart, a pool of
 // one per core), so each thread keeps its own record of the instances it has processed for: the
-// answer is exact however many threads, living or ended, the host has used.
+// answer is exact however many threads, living or ended, the host has used. A thread that once
+// processed for more living instances than its record holds counts only the living ones made
+// over the span of those it could not hold as processed, until they have all ended; an instance
+// made afterwards is always answered exactly.
 #include <cstdint>
 
 class process_threads {

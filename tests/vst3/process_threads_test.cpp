@@ -68,3 +68,56 @@ TEST(ProcessThreads, AThreadKnowsANewInstanceEvenAtAnEndedOnesAddress) {
   EXPECT_FALSE(before);
   EXPECT_TRUE(after);
 }
+
+// A thread that processed for more living instances than it can record (an offline bounce of a
+// large session on the host's user-interface thread) still knows an instance made afterwards as
+// one it never processed for, while the others live and after they have ended; so it does when
+// those instances found no room in the table of living instances either.
+TEST(ProcessThreads, AThreadThatOverflowedStillKnowsInstancesItNeverProcessed) {
+  for (bool beyond_the_table : {false, true}) {
+    SCOPED_TRACE(beyond_the_table ? "instances beyond the table of living ones" : "instances in the table");
+    // Instances that fill the table of living ones, so that the next ones find no slot.
+    std::vector<std::unique_ptr<process_threads>> fillers;
+    if (beyond_the_table)
+      for (int i = 0; i < 4100; ++i) fillers.push_back(std::make_unique<process_threads>());
+    std::vector<std::unique_ptr<process_threads>> processed;
+    for (int i = 0; i < 129; ++i) processed.push_back(std::make_unique<process_threads>());
+    on_a_new_thread([&] {
+      for (auto& p : processed) p->Note();
+      bool all_known = true;
+      for (auto& p : processed) all_known &= p->HasRun();
+      EXPECT_TRUE(all_known) << "an instance it processed for is taken to be one it never did";
+
+      process_threads later;
+      EXPECT_FALSE(later.HasRun()) << "while the 129 live";
+      processed.clear();
+      fillers.clear();
+      EXPECT_FALSE(later.HasRun()) << "after the 129 ended";
+      process_threads newer;
+      EXPECT_FALSE(newer.HasRun());
+      newer.Note();
+      EXPECT_TRUE(newer.HasRun());
+      EXPECT_FALSE(later.HasRun()) << "after a newer instance joined the record";
+    });
+  }
+}
+
+// Once every instance over the span it could not record has ended, a thread that overflowed
+// answers exactly again: a second overflow counts only the instances it lost then.
+TEST(ProcessThreads, AnOverflowIsForgottenOnceItsInstancesHaveEnded) {
+  on_a_new_thread([] {
+    {
+      std::vector<std::unique_ptr<process_threads>> first;
+      for (int i = 0; i < 130; ++i) first.push_back(std::make_unique<process_threads>());
+      for (auto& p : first) p->Note();
+    }
+    process_threads between;  // made after the first overflow, never processed here
+    std::vector<std::unique_ptr<process_threads>> second;
+    for (int i = 0; i < 130; ++i) second.push_back(std::make_unique<process_threads>());
+    for (auto& p : second) p->Note();
+    bool all_known = true;
+    for (auto& p : second) all_known &= p->HasRun();
+    EXPECT_TRUE(all_known);
+    EXPECT_FALSE(between.HasRun()) << "the ended first overflow still counts the instances after it";
+  });
+}

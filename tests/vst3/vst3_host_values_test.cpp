@@ -186,6 +186,74 @@ TEST_F(Vst3HostValues, AHostEditWithNoBlockAfterItIsInTheSavedState) {
   }
 }
 
+// No report of the plug-in stays an echo for good: its value can move away from the newest
+// report without a new one. Velocity preset 4 reports Gain 90 and the host hands it back; then
+// the host restores a state it saved with Gain 50 (the engine stopped, or running a block whose
+// input hands the restored values back), or, with the engine running, an automation point puts
+// Gain back to an older report (60, from velocity preset 1) 100 ms after the newer one. A
+// second later the user sets Gain 90 with no block: the controller and the saved state hold it.
+TEST_F(Vst3HostValues, AHostEditEqualToTheNewestReportIsKeptOnceItCannotBeAnEcho) {
+  enum row_t { restored_stopped, restored_then_block, older_report_input };
+  const char* const row_names[] = {"a restored state, engine stopped",
+                                   "a restored state, then a block handing the restored values back",
+                                   "a Gain input equal to the older report, 100 ms after the newer one"};
+  constexpr double kSavedGain = 0.5, kOlderGain = 0.6, kNewerGain = 0.9;
+  constexpr auto kUserPause = std::chrono::seconds(1);  // far longer than any echo takes
+  instance rows[3];
+  for (row_t row : {restored_stopped, restored_then_block, older_report_input}) {
+    SCOPED_TRACE(row_names[row]);
+    instance& p = rows[row];
+    ASSERT_TRUE(Open(p));
+    Start(p);
+    process_buffers out(kSample32, 2, 48000);
+    ASSERT_EQ(p.controller->setParamNormalized(kGain, kSavedGain), kResultOk);
+    const std::vector<char> saved = LockedState(p);
+    std::vector<std::pair<int, double>> presets = {{4, kNewerGain}};
+    if (row == older_report_input) presets.insert(presets.begin(), {1, kOlderGain});
+    for (auto [velocity_preset, gain] : presets) {
+      const std::map<ParamID, double> reported = Block(p, out, {{kVelocityPreset, velocity_preset / 7.0}});
+      ASSERT_EQ(reported.count(kGain), 1u);
+      ASSERT_NEAR(reported.at(kGain), gain, 1e-12);
+      for (auto [id, v] : reported) p.controller->setParamNormalized(id, v);
+    }
+    if (row == restored_stopped) {
+      std::lock_guard<host_process_lock> g(host_lock);
+      p.processor->setProcessing(false);
+      ASSERT_EQ(p.component->setActive(false), kResultOk);
+      p.processing = p.active = false;
+    }
+    if (row == restored_stopped || row == restored_then_block) {
+      ASSERT_EQ(LockedSetState(p, saved), kResultOk);
+      ASSERT_NEAR(p.controller->getParamNormalized(kGain), kSavedGain, 1e-12);
+    }
+    if (row == restored_then_block) {
+      // The host re-reads every value after the restore's restart and sends them in a block.
+      values restored;
+      for (ParamID id = 0; id < kProductParams; ++id) restored.push_back({id, p.controller->getParamNormalized(id)});
+      Block(p, out, restored);
+    }
+    if (row == older_report_input) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      Block(p, out, {{kGain, kOlderGain}});
+    }
+    const double shown = row == older_report_input ? kOlderGain : kSavedGain;
+    ASSERT_NEAR(p.controller->getParamNormalized(kGain), shown, 1e-12);
+    ASSERT_NEAR(plain_in_state(LockedState(p), static_cast<int>(kGain)), shown * 100, 1e-9);
+  }
+  std::this_thread::sleep_for(kUserPause);
+  for (row_t row : {restored_stopped, restored_then_block, older_report_input}) {
+    SCOPED_TRACE(::testing::Message() << "Gain set to the newer report after " << row_names[row]);
+    instance& p = rows[row];
+    EXPECT_EQ(p.controller->setParamNormalized(kGain, kNewerGain), kResultOk);
+    EXPECT_NEAR(p.controller->getParamNormalized(kGain), kNewerGain, 1e-12);
+    const std::vector<char> saved = LockedState(p);
+    instance fresh;
+    ASSERT_TRUE(Open(fresh));
+    ASSERT_EQ(LockedSetState(fresh, saved), kResultOk);
+    EXPECT_NEAR(fresh.controller->getParamNormalized(kGain), kNewerGain, 1e-9);
+  }
+}
+
 // Writes the plug-in refuses ("MIDI CC:" parameters, which only the MIDI CC page sets; the
 // harmonic mix limits closer than 15 apart), in a block and through the controller: the plug-in
 // keeps its value, and the host is told the kept one, as an output change of that block and,
