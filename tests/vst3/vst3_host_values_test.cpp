@@ -103,6 +103,37 @@ class Vst3HostValues : public Vst3Plugin {
     return state_of(p.controller);
   }
 
+  // Velocity presets selected in blocks: each reports the Gain it sets, and the host's timer
+  // hands back what the block reported.
+  void SelectVelocityPresets(instance& p, process_buffers& out, const std::vector<std::pair<int, double>>& presets) {
+    for (auto [velocity_preset, gain] : presets) {
+      const std::map<ParamID, double> reported = Block(p, out, {{kVelocityPreset, velocity_preset / 7.0}});
+      ASSERT_EQ(reported.count(kGain), 1u);
+      ASSERT_NEAR(reported.at(kGain), gain, 1e-12);
+      for (auto [id, v] : reported) p.controller->setParamNormalized(id, v);
+    }
+  }
+
+  // The host stops its engine: no more blocks, and the component inactive.
+  void StopEngine(instance& p) {
+    std::lock_guard<host_process_lock> g(host_lock);
+    p.processor->setProcessing(false);
+    ASSERT_EQ(p.component->setActive(false), kResultOk);
+    p.processing = p.active = false;
+  }
+
+  // The user sets a value in the host with no block, and the host saves: the controller answers
+  // it, and a fresh instance given the save holds it.
+  void ExpectEditSaved(instance& p, ParamID id, double value) {
+    EXPECT_EQ(p.controller->setParamNormalized(id, value), kResultOk);
+    EXPECT_NEAR(p.controller->getParamNormalized(id), value, 1e-12);
+    const std::vector<char> saved = LockedState(p);
+    instance fresh;
+    ASSERT_TRUE(Open(fresh));
+    ASSERT_EQ(LockedSetState(fresh, saved), kResultOk);
+    EXPECT_NEAR(fresh.controller->getParamNormalized(id), value, 1e-9);
+  }
+
   host_process_lock host_lock;
   audio_thread audio;
 };
@@ -134,14 +165,7 @@ TEST_F(Vst3HostValues, AHostEditWithNoBlockAfterItIsInTheSavedState) {
         Block(p, out, {});
         Block(p, out, {});
       }
-      ASSERT_EQ(p.controller->setParamNormalized(r.id, r.value), kResultOk);
-      EXPECT_NEAR(p.controller->getParamNormalized(r.id), r.value, 1e-12);
-      const std::vector<char> saved = LockedState(p);
-
-      instance fresh;
-      ASSERT_TRUE(Open(fresh));
-      ASSERT_EQ(LockedSetState(fresh, saved), kResultOk);
-      EXPECT_NEAR(fresh.controller->getParamNormalized(r.id), r.value, 1e-9);
+      ExpectEditSaved(p, r.id, r.value);
     }
   }
 
@@ -159,30 +183,15 @@ TEST_F(Vst3HostValues, AHostEditWithNoBlockAfterItIsInTheSavedState) {
     ASSERT_TRUE(Open(p));
     Start(p);
     process_buffers out(kSample32, 2, 48000);
-    for (auto [velocity_preset, gain] : {std::pair{1, kFirstGain}, {4, kNewerGain}}) {
-      const std::map<ParamID, double> reported = Block(p, out, {{kVelocityPreset, velocity_preset / 7.0}});
-      ASSERT_EQ(reported.count(kGain), 1u);
-      ASSERT_NEAR(reported.at(kGain), gain, 1e-12);
-      for (auto [id, v] : reported) p.controller->setParamNormalized(id, v);
-    }
+    ASSERT_NO_FATAL_FAILURE(SelectVelocityPresets(p, out, {{1, kFirstGain}, {4, kNewerGain}}));
     if (stop == idle) {
-      std::lock_guard<host_process_lock> g(host_lock);
-      p.processor->setProcessing(false);
-      ASSERT_EQ(p.component->setActive(false), kResultOk);
-      p.processing = p.active = false;
+      ASSERT_NO_FATAL_FAILURE(StopEngine(p));
     }
   }
   std::this_thread::sleep_for(kUserPause);
   for (stop_t stop : {idle, bypassed}) {
     SCOPED_TRACE(::testing::Message() << "Gain set back to the older report, " << stop_names[stop]);
-    instance& p = stopped[stop];
-    EXPECT_EQ(p.controller->setParamNormalized(kGain, kFirstGain), kResultOk);
-    EXPECT_NEAR(p.controller->getParamNormalized(kGain), kFirstGain, 1e-12);
-    const std::vector<char> saved = LockedState(p);
-    instance fresh;
-    ASSERT_TRUE(Open(fresh));
-    ASSERT_EQ(LockedSetState(fresh, saved), kResultOk);
-    EXPECT_NEAR(fresh.controller->getParamNormalized(kGain), kFirstGain, 1e-9);
+    ExpectEditSaved(stopped[stop], kGain, kFirstGain);
   }
 }
 
@@ -210,17 +219,9 @@ TEST_F(Vst3HostValues, AHostEditEqualToTheNewestReportIsKeptOnceItCannotBeAnEcho
     const std::vector<char> saved = LockedState(p);
     std::vector<std::pair<int, double>> presets = {{4, kNewerGain}};
     if (row == older_report_input) presets.insert(presets.begin(), {1, kOlderGain});
-    for (auto [velocity_preset, gain] : presets) {
-      const std::map<ParamID, double> reported = Block(p, out, {{kVelocityPreset, velocity_preset / 7.0}});
-      ASSERT_EQ(reported.count(kGain), 1u);
-      ASSERT_NEAR(reported.at(kGain), gain, 1e-12);
-      for (auto [id, v] : reported) p.controller->setParamNormalized(id, v);
-    }
+    ASSERT_NO_FATAL_FAILURE(SelectVelocityPresets(p, out, presets));
     if (row == restored_stopped) {
-      std::lock_guard<host_process_lock> g(host_lock);
-      p.processor->setProcessing(false);
-      ASSERT_EQ(p.component->setActive(false), kResultOk);
-      p.processing = p.active = false;
+      ASSERT_NO_FATAL_FAILURE(StopEngine(p));
     }
     if (row == restored_stopped || row == restored_then_block) {
       ASSERT_EQ(LockedSetState(p, saved), kResultOk);
@@ -243,14 +244,7 @@ TEST_F(Vst3HostValues, AHostEditEqualToTheNewestReportIsKeptOnceItCannotBeAnEcho
   std::this_thread::sleep_for(kUserPause);
   for (row_t row : {restored_stopped, restored_then_block, older_report_input}) {
     SCOPED_TRACE(::testing::Message() << "Gain set to the newer report after " << row_names[row]);
-    instance& p = rows[row];
-    EXPECT_EQ(p.controller->setParamNormalized(kGain, kNewerGain), kResultOk);
-    EXPECT_NEAR(p.controller->getParamNormalized(kGain), kNewerGain, 1e-12);
-    const std::vector<char> saved = LockedState(p);
-    instance fresh;
-    ASSERT_TRUE(Open(fresh));
-    ASSERT_EQ(LockedSetState(fresh, saved), kResultOk);
-    EXPECT_NEAR(fresh.controller->getParamNormalized(kGain), kNewerGain, 1e-9);
+    ExpectEditSaved(rows[row], kGain, kNewerGain);
   }
 }
 
