@@ -22,8 +22,9 @@ void IvandrilEULAControl::OnMouseUp(int x, int y, IMouseMod* pMod) {
   if (!shown || x < 80) return;
   if (Within(x, y, 80, 427, 269, 468)) {
     if (notifications) notifications->OnEULAAccepted();
-    // A marker that cannot be written leaves the statistics on for this instance only.
-    consent_markers::WriteMarker(data_folder.c_str(), full_chosen);
+    // A marker that cannot be written leaves the statistics on for this instance only: the
+    // writer removes what it could not write whole, so the next start asks again.
+    (void)consent_markers::WriteMarker(data_folder.c_str(), full_chosen);
     shown = 0;
     SetDirty(true);
   } else if (Within(x, y, 80, 290, 663, 314)) {

@@ -1,6 +1,9 @@
 // Writing and testing the consent marker files.
 #include "consent_markers.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -20,19 +23,16 @@ bool MarkerPath(const char* data_folder, bool full, char* path, size_t capacity)
   return true;
 }
 
-bool WriteMarker(const char* data_folder, bool full) {
-  char path[kPathSize];
-  if (!MarkerPath(data_folder, full, path, sizeof path)) return false;
-  FILE* f = open_data_file(path, "wb");
-  if (!f) return false;
-  char content[kMarkerSize] = {};
-  static_assert(data_format::kHeaderText.size() < kMarkerSize);
-  std::memcpy(content, data_format::kHeaderText.data(), data_format::kHeaderText.size());
-  const bool written = std::fwrite(content, 1, sizeof content, f) == sizeof content;
-  return (std::fclose(f) == 0) && written;
+namespace {
+// Removes the file a failed write left at path, but only while path still names the very file
+// that write opened: a file put there since (or a link) belongs to someone else.
+void remove_own_file(const char* path, const struct stat& written) {
+  struct stat now;
+  if (lstat(path, &now) != 0 || !S_ISREG(now.st_mode)) return;
+  if (now.st_dev != written.st_dev || now.st_ino != written.st_ino) return;
+  unlink(path);
 }
 
-namespace {
 bool marker_exists(const char* data_folder, bool full) {
   char path[kPathSize];
   if (!MarkerPath(data_folder, full, path, sizeof path)) return false;
@@ -42,6 +42,29 @@ bool marker_exists(const char* data_folder, bool full) {
   return true;
 }
 }  // namespace
+
+bool WriteMarker(const char* data_folder, bool full) {
+  char path[kPathSize];
+  if (!MarkerPath(data_folder, full, path, sizeof path)) return false;
+  FILE* f = open_data_file(path, "wb");
+  if (!f) return false;
+  struct stat opened;
+  if (fstat(fileno(f), &opened) != 0) {
+    // Without its identity the file cannot be told from another put at the path later.
+    std::fclose(f);
+    return false;
+  }
+  char content[kMarkerSize] = {};
+  static_assert(data_format::kHeaderText.size() < kMarkerSize);
+  std::memcpy(content, data_format::kHeaderText.data(), data_format::kHeaderText.size());
+  bool written = std::fwrite(content, 1, sizeof content, f) == sizeof content;
+  written = std::fflush(f) == 0 && written;
+  written = std::fclose(f) == 0 && written;
+  // Only the marker's existence is read back: a part of one (a full disk, a size limit) would
+  // record a consent this write failed to store, and the next start would not ask again.
+  if (!written) remove_own_file(path, opened);
+  return written;
+}
 
 consent ReadConsent(const char* data_folder) {
   if (marker_exists(data_folder, false)) return consent::basic;

@@ -15,7 +15,8 @@ constexpr size_t kPathSize = 2048;
 // "<data folder><name>.ZorbilTanqData"; false when it does not fit.
 bool MarkerPath(const char* data_folder, bool full, char* path, size_t capacity);
 // Writes the 1024-byte marker (the data-file header, then zero bytes), creating missing
-// folders; false when it could not be written whole.
+// folders; false when it could not be written whole, and then the file it opened is removed
+// again, so no marker is left.
 bool WriteMarker(const char* data_folder, bool full);
 // Which marker opens for reading. When both do, the basic choice wins: the user chose to
 // share less at least once.

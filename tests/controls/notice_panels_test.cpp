@@ -2,8 +2,12 @@
 // against the loopback versions page: which notice shows, the consent markers, the links
 // (through a recording spawn seam) and the announcement picture's rules.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +21,7 @@
 #include "IvandrilNewControl.h"
 #include "IvandrilTextControl.h"
 #include "IvandrilUpdateControl.h"
+#include "consent_markers.h"
 #include "data_format.h"
 #include "headless_editor.h"
 #include "http_client.h"
@@ -35,6 +40,43 @@ constexpr int kCentreX = 625, kCentreY = 275;
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Lowers this process's soft file size limit and ignores SIGXFSZ, so that a write past the limit
+// fails as on a full disk instead of ending the process. Both come back when the guard goes, on
+// every way out of the test; the writes it covers must run on the test's own thread.
+class file_size_limit {
+ public:
+  explicit file_size_limit(rlim_t bytes) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    signal_saved = sigaction(SIGXFSZ, &ignore, &saved_action) == 0;
+    limit_saved = getrlimit(RLIMIT_FSIZE, &saved_limit) == 0;
+    // Without the signal ignored a write past the limit would kill the test binary.
+    if (!signal_saved || !limit_saved) return;
+    rlimit lowered = saved_limit;
+    lowered.rlim_cur = std::min(bytes, saved_limit.rlim_max);
+    lowered_ok = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+  }
+  ~file_size_limit() {
+    if (limit_saved) setrlimit(RLIMIT_FSIZE, &saved_limit);
+    if (signal_saved) sigaction(SIGXFSZ, &saved_action, nullptr);
+  }
+  file_size_limit(const file_size_limit&) = delete;
+  file_size_limit& operator=(const file_size_limit&) = delete;
+  bool active() const { return lowered_ok; }
+
+ private:
+  struct sigaction saved_action = {};
+  rlimit saved_limit = {};
+  bool signal_saved = false, limit_saved = false, lowered_ok = false;
+};
+
+rlim_t SoftFileSizeLimit() {
+  rlimit now = {};
+  getrlimit(RLIMIT_FSIZE, &now);
+  return now.rlim_cur;
 }
 
 class NoticePanels : public PluginTest {
@@ -190,6 +232,88 @@ TEST_F(NoticePanels, FullIsTheFirstChoiceAndSharesTheMachineFacts) {
   Open();
   EXPECT_TRUE(plug->stats_enabled);
   EXPECT_TRUE(plug->machine_facts_consent);
+}
+
+TEST_F(NoticePanels, AMarkerThatCannotBeWrittenWholeIsNotLeftBehind) {
+  const rlim_t before = SoftFileSizeLimit();
+  for (const rlim_t limit : {rlim_t(0), rlim_t(1), rlim_t(131), rlim_t(1023)}) {
+    for (const bool full : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "limit " << limit << (full ? " full" : " basic"));
+      bool active = false, written = true;
+      {
+        // Nothing reports inside: a report is a write as well.
+        file_size_limit guard(limit);
+        active = guard.active();
+        if (active) written = consent_markers::WriteMarker(data.c_str(), full);
+      }
+      ASSERT_TRUE(active);
+      EXPECT_FALSE(written);
+      EXPECT_FALSE(std::filesystem::exists(Marker(full)));
+      EXPECT_EQ(consent_markers::ReadConsent(data.c_str()), consent_markers::consent::none);
+    }
+  }
+  EXPECT_EQ(SoftFileSizeLimit(), before);
+}
+
+TEST_F(NoticePanels, AFailedMarkerWriteRemovesOnlyTheFileItOpened) {
+  // The other marker, stored earlier, stays when this one fails.
+  ASSERT_TRUE(consent_markers::WriteMarker(data.c_str(), false));
+  bool active = false, written = true;
+  {
+    file_size_limit guard(100);
+    active = guard.active();
+    if (active) written = consent_markers::WriteMarker(data.c_str(), true);
+  }
+  ASSERT_TRUE(active);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(std::filesystem::exists(Marker(true)));
+  EXPECT_EQ(ReadFile(Marker(false)).size(), 1024u);
+  EXPECT_EQ(consent_markers::ReadConsent(data.c_str()), consent_markers::consent::basic);
+  std::filesystem::remove(Marker(false));
+
+  // Something else at the marker's path is not opened, so it is not removed either.
+  struct occupant {
+    const char* name;
+    bool (*make)(const std::string& path);
+  };
+  const occupant occupants[] = {
+      {"folder", [](const std::string& path) { return std::filesystem::create_directory(path); }},
+      {"fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+  };
+  for (const occupant& o : occupants) {
+    SCOPED_TRACE(o.name);
+    ASSERT_TRUE(o.make(Marker(true)));
+    EXPECT_FALSE(consent_markers::WriteMarker(data.c_str(), true));
+    EXPECT_TRUE(std::filesystem::exists(Marker(true)));
+    EXPECT_EQ(consent_markers::ReadConsent(data.c_str()), consent_markers::consent::none);
+    std::filesystem::remove(Marker(true));
+  }
+}
+
+TEST_F(NoticePanels, AcceptWithoutRoomForTheMarkerConsentsForThisInstanceOnly) {
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full" : "basic");
+    Open();
+    ASSERT_TRUE(plug->consent_panel->IsShown());
+    if (!full) editor->Click(300, 300);
+    bool active = false;
+    {
+      file_size_limit guard(512);
+      active = guard.active();
+      if (active) editor->Click(80, 468);
+    }
+    ASSERT_TRUE(active);
+    EXPECT_FALSE(plug->consent_panel->IsShown());
+    EXPECT_TRUE(plug->stats_enabled);
+    EXPECT_EQ(plug->machine_facts_consent, full);
+    EXPECT_FALSE(std::filesystem::exists(Marker(full)));
+
+    // The next construction finds no marker and asks again.
+    Open();
+    EXPECT_TRUE(plug->consent_panel->IsShown());
+    EXPECT_FALSE(plug->stats_enabled);
+    EXPECT_FALSE(plug->machine_facts_consent);
+  }
 }
 
 TEST_F(NoticePanels, WithConsentANewerVersionShowsTheUpdatePanel) {
