@@ -19,8 +19,11 @@ using namespace vst3_test;
 namespace {
 
 // The kit operations are calls the plug-in makes on itself, never a host's: the test makes
-// them through the plug-in's own face of the instance the factory made.
-IPlugBase& kit(instance& p) { return *static_cast<IPlugVST3*>(p.processor.get()); }
+// them through the plug-in's own face of the instance the factory made. The bundle keeps the
+// class's type information to itself, so the sanitizer's check of the cast cannot look for it.
+__attribute__((no_sanitize("vptr"))) IPlugBase& kit(instance& p) {
+  return *static_cast<IPlugVST3*>(p.processor.get());
+}
 
 constexpr int32 kFrames = 64;
 
