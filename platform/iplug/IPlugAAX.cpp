@@ -84,7 +84,7 @@ void IPlugAAX::RenderAudio(const IPlugAAXRenderContext& context) noexcept {
     for (int c = 0; c < channels; ++c)
       if (context.outputs[c]) std::fill_n(context.outputs[c], frames, 0.0f);
 
-    if (context.transport) mTransport.TryStore(*context.transport);
+    if (context.transport) mTransport.Store(*context.transport);
     if (context.midi) HandleMidi(*context.midi, frames);
 
     if (mScratch.Frames() == 0 || GetIsBypassed()) return;

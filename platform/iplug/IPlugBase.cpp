@@ -36,6 +36,7 @@ IPlugBase::IPlugBase(const plug_identity& id)
       mParams(static_cast<size_t>(std::max(id.nParams, 0))),
       mPresets(static_cast<size_t>(std::max(id.nPresets, 0))) {
   for (auto& e : mCCMap) e = -1;
+  mLatency = id.latency;
   mChannelIO = parse_channel_io(id.channelIOStr);
   int nIn = 0, nOut = 0;
   for (auto [a, b] : mChannelIO) {
@@ -184,4 +185,27 @@ void IPlugBase::AttachGraphics(IGraphics* graphics) {
   if (!graphics) return;
   for (int i = 0; i < NParams(); ++i)
     if (IParam* p = GetParam(i)) graphics->SetParameterFromPlug(i, p->GetNormalized(), true);
+}
+
+double IPlugBase::GetTempo() {
+  ITimeInfo t;
+  GetTime(&t);
+  return t.mTempo;
+}
+
+void IPlugBase::GetTimeSig(int* numerator, int* denominator) {
+  ITimeInfo t;
+  GetTime(&t);
+  if (numerator) *numerator = t.mNumerator;
+  if (denominator) *denominator = t.mDenominator;
+}
+
+int IPlugBase::GetSamplePos() {
+  ITimeInfo t;
+  GetTime(&t);
+  // The low 32 bits of the whole sample position, as a host's 64-bit count gives them; a
+  // position no 64-bit count holds gives 0.
+  const double pos = std::trunc(t.mSamplePos);
+  if (!(pos >= -9.2e18 && pos <= 9.2e18)) return 0;
+  return static_cast<int>(static_cast<int32_t>(static_cast<int64_t>(pos)));
 }

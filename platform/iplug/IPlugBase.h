@@ -67,7 +67,8 @@ class IPlugBase {
   int GetEffectVersion() const { return mIdentity.vendorVersion; }
   int GetUniqueID() const { return mIdentity.uniqueID; }
   int GetMfrID() const { return mIdentity.mfrID; }
-  int GetLatency() const { return mIdentity.latency; }
+  // The latency the plug-in reports now: the identity's until SetLatency changes it.
+  int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }
   bool IsInstrument() const { return mIdentity.plugIsInst; }
   bool DoesMIDI() const { return mIdentity.plugDoesMidi; }
 
@@ -134,6 +135,14 @@ class IPlugBase {
   virtual void EndInformHostOfParamChange(int idx) {}
   virtual void InformHostOfProgramChange() {}
   virtual void GetTime(ITimeInfo* timeInfo) {}
+  // The transport of the last block. An API class without its own answers gives those of its
+  // GetTime record (the record's defaults where it fills none).
+  virtual double GetTempo();
+  virtual void GetTimeSig(int* numerator, int* denominator);
+  virtual int GetSamplePos();
+  virtual bool IsRenderingOffline() const { return false; }
+  // Any thread; an API class also tells its host.
+  virtual void SetLatency(int samples) { mLatency.store(samples, std::memory_order_relaxed); }
   // An editor control moved a parameter: set it, let the product react, tell the host.
   virtual void SetParameterFromGUI(int idx, double normalizedValue);
 
@@ -178,6 +187,7 @@ class IPlugBase {
   std::vector<bool> mInConnected, mOutConnected;
   std::vector<std::pair<int, int>> mChannelIO;
   std::atomic<int> mCurrentPresetIdx{0};  // the host reads it from its user-interface thread
+  std::atomic<int> mLatency{0};
   double mSampleRate = 96000;
   int mBlockSize = 0;
   bool mIsBypassed = false;

@@ -168,7 +168,7 @@ void IPlugVST3::EndInformHostOfParamChange(int idx) {
 void IPlugVST3::InformHostOfProgramChange() { RequestRestart(kParamValuesChanged | kMidiCCAssignmentChanged); }
 
 void IPlugVST3::SetLatency(int samples) {
-  mIdentity.latency = samples;
+  IPlugBase::SetLatency(samples);
   RequestRestart(kLatencyChanged);
 }
 
@@ -190,7 +190,27 @@ void IPlugVST3::GetTime(ITimeInfo* t) {
   t->mTransportLoopEnabled = (c.state & ProcessContext::kCycleActive) != 0;
 }
 
-bool IPlugVST3::IsRenderingOffline() const { return mProcessSetup.processMode == kOffline; }
+double IPlugVST3::GetTempo() {
+  ProcessContext c{};
+  mTransport.Copy(c);
+  return c.tempo;
+}
+
+void IPlugVST3::GetTimeSig(int* numerator, int* denominator) {
+  ProcessContext c{};
+  mTransport.Copy(c);
+  if (numerator) *numerator = c.timeSigNumerator;
+  if (denominator) *denominator = c.timeSigDenominator;
+}
+
+// The low 32 bits of the host's 64-bit count.
+int IPlugVST3::GetSamplePos() {
+  ProcessContext c{};
+  mTransport.Copy(c);
+  return static_cast<int>(static_cast<int32>(c.projectTimeSamples));
+}
+
+bool IPlugVST3::IsRenderingOffline() const { return mOffline.load(std::memory_order_relaxed); }
 
 // ---- editor ----
 

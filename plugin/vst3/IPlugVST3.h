@@ -156,8 +156,11 @@ class IPlugVST3 : public IPlugBase,
   void EndInformHostOfParamChange(int idx) override;
   void InformHostOfProgramChange() override;
   void GetTime(ITimeInfo* timeInfo) override;
-  bool IsRenderingOffline() const;
-  void SetLatency(int samples);
+  double GetTempo() override;
+  void GetTimeSig(int* numerator, int* denominator) override;
+  int GetSamplePos() override;
+  bool IsRenderingOffline() const override;
+  void SetLatency(int samples) override;
   void PopupHostContextMenuForParam(int paramIdx, int x, int y);
   void ResizeGraphics(int width, int height);
 
@@ -178,6 +181,7 @@ class IPlugVST3 : public IPlugBase,
   // Written by process; the worker's transport poll copies it.
   latest_transport<Steinberg::Vst::ProcessContext> mTransport;
   Steinberg::Vst::ProcessSetup mProcessSetup{};       // under the plug-in lock
+  std::atomic<bool> mOffline{false};                  // its process mode, for any thread
   std::vector<IPlugVST3View*> mViews;                 // UI thread
 
  private:

@@ -1,9 +1,11 @@
 #include "IPlugVST3Parameter.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <system_error>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -24,11 +26,53 @@ double vst3_to_plain(const IParam& p, double normalized) {
   return std::pow(normalized, p.GetShape()) * (p.GetMax() - p.GetMin()) + p.GetMin();
 }
 
+namespace {
+
+// The whole part of v as an int; a value no int holds gives the nearest int, NaN gives 0.
+int truncated_int(double v) {
+  if (std::isnan(v)) return 0;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  return static_cast<int>(v);
+}
+
+// The leading decimal number of text (blanks, sign, digits, point, digits, exponent), or 0 when
+// there is none or it is not finite. No "inf", "nan" or hexadecimal forms; the point is always '.'.
+double leading_decimal(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  const char* start = p;
+  const auto digits = [](const char*& q) {
+    const char* from = q;
+    while (*q >= '0' && *q <= '9') ++q;
+    return q != from;
+  };
+  bool any = digits(p);
+  if (*p == '.') {
+    ++p;
+    any = digits(p) || any;
+  }
+  if (!any) return 0;
+  if (*p == 'e' || *p == 'E') {
+    const char* e = p + 1;
+    if (*e == '+' || *e == '-') ++e;
+    if (digits(e)) p = e;
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(start, p, value, std::chars_format::general);
+  if (error != std::errc() || end != p || !std::isfinite(value)) return 0;
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 void vst3_display_text(const IParam& p, double normalized, String128 out) {
   double plain = vst3_to_plain(p, normalized);
   char text[32];
   if (p.GetPrecision() == 0)
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(plain));
+    std::snprintf(text, sizeof text, "%d", truncated_int(plain));
   else
     std::snprintf(text, sizeof text, "%.*f", p.GetPrecision(), plain);
   vst3_text::to_string128(text, out);
@@ -55,7 +99,7 @@ bool IPlugParameter::fromString(const TChar* string, ParamValue& normalized) con
   int i = 0;
   for (; string && string[i] && i < 127; ++i) text[i] = static_cast<char>(string[i] < 128 ? string[i] : '?');
   text[i] = 0;
-  normalized = vst3_to_normalized(*mParam, std::strtod(text, nullptr));
+  normalized = vst3_to_normalized(*mParam, leading_decimal(text));
   return true;
 }
 

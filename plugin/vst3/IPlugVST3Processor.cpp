@@ -124,6 +124,7 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
       SetBlockSize(block);
       mScratch.Resize(block);
       mProcessSetup = setup;
+      mOffline.store(setup.processMode == Steinberg::Vst::kOffline, std::memory_order_relaxed);
     }
     Reset();
     if (mHostId != 0 && mHasHandler) RequestRestart(kMidiCCAssignmentChanged);
@@ -139,10 +140,7 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
   audio_thread_scope audio;
   critical_section_guard lock(mMutex);
   try {
-    if (data.processContext) {
-      // While the worker copies the transport, this block keeps the previous record.
-      mTransport.TryStore(*data.processContext);
-    }
+    if (data.processContext) mTransport.Store(*data.processContext);
     mProcessThreads.Note();
     HandleParameterChanges(data.inputParameterChanges);
     HandleEvents(data.inputEvents);
