@@ -158,7 +158,11 @@ class IPlugVST3 : public IPlugBase,
   void GetTime(ITimeInfo* timeInfo) override;
   bool IsRenderingOffline() const;
   void SetLatency(int samples);
-  void PopupHostContextMenuForParam(int paramIdx, int x, int y);
+  // Shows the host's context menu for the parameter at x, y in the editor, from the editor's own
+  // turn only; false when the host has none to show.
+  bool PopupHostContextMenuForParam(int paramIdx, int x, int y);
+  // The editor's right press on a parameter's control: the host that wants it shows its menu.
+  bool HostTakesRightPress(int paramIdx, int x, int y) override;
   void ResizeGraphics(int width, int height);
 
   // Views register and leave (UI thread).
@@ -226,7 +230,12 @@ class IPlugVST3 : public IPlugBase,
 
   Steinberg::Vst::BusList mAudioOutputs;
   Steinberg::Vst::BusList mEventInputs;
-  int mHostId = -1;
+  // The hosts told apart by name; 0 for any other, -1 until a host has named itself.
+  static constexpr int kHostReaper = 1;
+  static int IdentifyHost(const Steinberg::Vst::String128 name);
+  // Written by initialize, read by setupProcessing and the editor, which hosts may call on
+  // different threads.
+  std::atomic<int> mHostId{-1};
   // Last values of the three controller parameters (pitch bend rests at the centre); written by
   // process, read by the host's user-interface thread.
   std::atomic<double> mSustainValue{0}, mPitchBendValue{0.5}, mModWheelValue{0};
