@@ -158,12 +158,13 @@ class IPlugVST3 : public IPlugBase,
   void GetTime(ITimeInfo* timeInfo) override;
   bool IsRenderingOffline() const;
   void SetLatency(int samples);
-  // Shows the host's context menu for the parameter at x, y in the editor, from the editor's own
-  // turn only; false when the host has none to show.
   bool PopupHostContextMenuForParam(int paramIdx, int x, int y);
-  // The editor's right press on a parameter's control: the host that wants it shows its menu.
-  bool HostTakesRightPress(int paramIdx, int x, int y) override;
   void ResizeGraphics(int width, int height);
+
+  // The editor's right press on a parameter's control (its own turn): the host that wants it
+  // shows its context menu for the parameter. PopupHostContextMenuForParam shows that menu at
+  // x, y in the editor from the editor's turn only; false when the host has none to show.
+  bool HostTakesRightPress(int paramIdx, int x, int y) override;
 
   // Views register and leave (UI thread).
   void AddView(IPlugVST3View* view);
