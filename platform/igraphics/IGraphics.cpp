@@ -203,7 +203,10 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod) {
   if (mCapture) return;  // a second button while one is held
   const int idx = GetMouseControlIdx(x, y);
   if (idx < 0) return;
-  pressControl(GetControl(idx), x, y, mod, false);
+  IControl* c = GetControl(idx);
+  // A host may show its own menu for the parameter instead: then the control gets no press.
+  if (mod.R && !mod.L && c->ParamIdx() >= 0 && mPlug && mPlug->HostTakesRightPress(c->ParamIdx(), x, y)) return;
+  pressControl(c, x, y, mod, false);
 }
 
 // A box the press opened was answered by a key after the button had come up: no release is

@@ -22,6 +22,13 @@ class headless_plug : public IPlugBase {
   }
   void EndInformHostOfParamChange(int idx) override { log.push_back("end " + std::to_string(idx)); }
   void InformHostOfProgramChange() override { log.push_back("program"); }
+  // The right presses the editor offered the host ("3 50,50"); hostTakesRightPress answers them.
+  std::vector<std::string> offeredRightPresses;
+  bool hostTakesRightPress = false;
+  bool HostTakesRightPress(int idx, int x, int y) override {
+    offeredRightPresses.push_back(std::to_string(idx) + " " + std::to_string(x) + "," + std::to_string(y));
+    return hostTakesRightPress;
+  }
 
   void OnHostTransportStarted() override {}
   void OnHostTransportStopped() override {}

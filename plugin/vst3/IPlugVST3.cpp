@@ -28,6 +28,17 @@ SpeakerArrangement GetSpeakerArrangementForChannels(int channels) {
   }
 }
 
+int IPlugVST3::IdentifyHost(const String128 name) {
+  // The host may fill all 128 characters without an end; only ASCII letters fold, so no wider
+  // character reads as one of the name's.
+  char lower[128] = {};
+  for (size_t i = 0; i < 127 && name[i]; ++i) {
+    const char16 c = name[i];
+    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  return std::string_view(lower).find("reaper") != std::string_view::npos ? kHostReaper : 0;
+}
+
 IPlugVST3::IPlugVST3(const plug_identity& id)
     : IPlugBase(id), mAudioOutputs(kAudio, kOutput), mEventInputs(kEvent, kInput), mOutbox(id.nParams) {
   SetOutputChannelConnections(0, NOutChannels(), true);
@@ -51,7 +62,7 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
       FUnknownPtr<IHostApplication> app(context);
       if (app) {
         String128 name{};
-        if (app->getName(name) == kResultOk) mHostId = 0;  // no host needs special care here
+        if (app->getName(name) == kResultOk) mHostId = IdentifyHost(name);
       }
     }
     if (result == kResultOk) {
@@ -214,14 +225,20 @@ bool IPlugVST3::IsRenderingOffline() const { return mOffline.load(std::memory_or
 
 // ---- editor ----
 
-void IPlugVST3::PopupHostContextMenuForParam(int paramIdx, int x, int y) {
-  if (!componentHandler || mViews.empty() || !MayCallHost()) return;
-  FUnknownPtr<IComponentHandler3> handler3(componentHandler);
-  if (!handler3) return;
-  ParamID id = static_cast<ParamID>(paramIdx);
-  if (IContextMenu* menu = handler3->createContextMenu(mViews.front(), &id)) {
-    menu->popup(x, y);
-    menu->release();
+bool IPlugVST3::HostTakesRightPress(int paramIdx, int x, int y) {
+  return mHostId == kHostReaper && PopupHostContextMenuForParam(paramIdx, x, y);
+}
+
+bool IPlugVST3::PopupHostContextMenuForParam(int paramIdx, int x, int y) {
+  if (!GetParam(paramIdx) || !componentHandler || mViews.empty() || !MayCallHost()) return false;
+  try {
+    FUnknownPtr<IComponentHandler3> handler3(componentHandler);
+    if (!handler3) return false;
+    ParamID id = static_cast<ParamID>(paramIdx);
+    IPtr<IContextMenu> menu(handler3->createContextMenu(mViews.front(), &id), false);
+    return menu && menu->popup(x, y) == kResultOk;
+  } catch (...) {
+    return false;  // a host's exception stays on its side; the control takes the press
   }
 }
 

@@ -161,8 +161,13 @@ class IPlugVST3 : public IPlugBase,
   int GetSamplePos() override;
   bool IsRenderingOffline() const override;
   void SetLatency(int samples) override;
-  void PopupHostContextMenuForParam(int paramIdx, int x, int y);
+  bool PopupHostContextMenuForParam(int paramIdx, int x, int y);
   void ResizeGraphics(int width, int height);
+
+  // The editor's right press on a parameter's control (its own turn): the host that wants it
+  // shows its context menu for the parameter. PopupHostContextMenuForParam shows that menu at
+  // x, y in the editor from the editor's turn only; false when the host has none to show.
+  bool HostTakesRightPress(int paramIdx, int x, int y) override;
 
   // Views register and leave (UI thread).
   void AddView(IPlugVST3View* view);
@@ -230,7 +235,12 @@ class IPlugVST3 : public IPlugBase,
 
   Steinberg::Vst::BusList mAudioOutputs;
   Steinberg::Vst::BusList mEventInputs;
-  int mHostId = -1;
+  // The hosts told apart by name; 0 for any other, -1 until a host has named itself.
+  static constexpr int kHostReaper = 1;
+  static int IdentifyHost(const Steinberg::Vst::String128 name);
+  // Written by initialize, read by setupProcessing and the editor, which hosts may call on
+  // different threads.
+  std::atomic<int> mHostId{-1};
   // Last values of the three controller parameters (pitch bend rests at the centre); written by
   // process, read by the host's user-interface thread.
   std::atomic<double> mSustainValue{0}, mPitchBendValue{0.5}, mModWheelValue{0};

@@ -135,6 +135,50 @@ TEST(EditorGestures, APressIsBracketedForTheControlAndItsPartner) {
   EXPECT_TRUE(plug.log.empty()) << "a control without a parameter makes no gesture";
 }
 
+// A right press on a parameter's control is offered to the host first; a host that takes it
+// (its own menu for the parameter) leaves the control without press, gesture or release.
+TEST(EditorGestures, AHostThatTakesARightPressLeavesTheControlWithoutPress) {
+  struct row {
+    const char* what;
+    bool host_takes;
+    int x, y;
+    IMouseMod mod;
+    log_t offered;   // what the host was offered
+    log_t control;   // what the controls got
+    log_t gestures;  // what the host was told
+  };
+  const IMouseMod right(false, true), left(true), both(true, true);
+  for (const row& r : {
+           row{"taken", true, 10, 10, right, {"3 10,10"}, {}, {}},
+           row{"refused", false, 10, 10, right, {"3 10,10"}, {"knob down 10,10", "knob up 10,10"}, {"begin 3", "end 3"}},
+           row{"left press", true, 10, 10, left, {}, {"knob down 10,10", "knob up 10,10"}, {"begin 3", "end 3"}},
+           row{"both buttons", true, 10, 10, both, {}, {"knob down 10,10", "knob up 10,10"}, {"begin 3", "end 3"}},
+           row{"no parameter", true, 60, 10, right, {}, {"plain down 60,10", "plain up 60,10"}, {}},
+       }) {
+    SCOPED_TRACE(r.what);
+    headless_plug plug(4);
+    plug.hostTakesRightPress = r.host_takes;
+    IGraphics g(&plug, 100, 100);
+    log_t log;
+    g.AttachControl(new recording_control(&plug, &log, "knob", IRECT(0, 0, 50, 50), 3));
+    g.AttachControl(new recording_control(&plug, &log, "plain", IRECT(50, 0, 100, 50)));
+    headless_editor ed(&g);
+    ed.Press(r.x, r.y, r.mod);
+    ed.Drag(r.x + 5, r.y + 5, r.mod);
+    ed.Release(r.x, r.y, r.mod);
+    EXPECT_EQ(plug.offeredRightPresses, r.offered);
+    if (r.control.empty()) {
+      EXPECT_TRUE(log.empty());
+    } else {
+      // The drag goes to the pressed control between its press and release.
+      ASSERT_EQ(log.size(), 3u);
+      EXPECT_EQ((log_t{log[0], log[2]}), r.control);
+    }
+    EXPECT_EQ(plug.log, r.gestures);
+    EXPECT_EQ(g.CapturedControl(), nullptr);
+  }
+}
+
 TEST(EditorGestures, SetDirtyWithoutAParameterOnlyMarksTheControl) {
   headless_plug plug(2);
   log_t log;

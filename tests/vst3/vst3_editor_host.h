@@ -26,6 +26,8 @@ class editor_host {
   // The host's connection and the view's own window inside the host's (0 while closed).
   void* Connection() const { return display; }
   unsigned long ViewWindow() const;
+  // The plug-in's view while open.
+  Steinberg::IPlugView* View() const { return view; }
 
  private:
   void* display = nullptr;

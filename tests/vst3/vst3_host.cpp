@@ -57,13 +57,6 @@ std::string to_utf8(const char16* s, size_t max) {
   return out;
 }
 
-void to_utf16(const std::string& s, String128 out) {
-  // ASCII is all the host ever names itself with.
-  size_t n = std::min<size_t>(s.size(), 127);
-  for (size_t i = 0; i < n; ++i) out[i] = static_cast<char16>(static_cast<unsigned char>(s[i]));
-  out[n] = 0;
-}
-
 // ---- module ----
 
 module::~module() { Unload(); }
@@ -139,7 +132,10 @@ bool module::Unload(std::string* error) {
 // ---- host application ----
 
 tresult host_application::getName(String128 name) {
-  to_utf16("varnix test host", name);
+  if (!name) return kInvalidArgument;
+  const size_t n = std::min<size_t>(this->name.size(), 128);
+  std::copy_n(this->name.begin(), n, name);
+  if (n < 128) name[n] = 0;
   return kResultOk;
 }
 
@@ -265,8 +261,53 @@ tresult component_handler::restartComponent(int32 flags) {
   TakeLock(true);
   return kResultOk;
 }
+IContextMenu* component_handler::createContextMenu(IPlugView* view, const ParamID* param) {
+  context_menu_record r;
+  r.view = view;
+  r.has_param = param != nullptr;
+  r.param = param ? *param : 0;
+  r.thread = std::this_thread::get_id();
+  r.under_host_lock = host_lock && host_lock->HeldByCurrentThread();
+  size_t index = 0;
+  {
+    std::lock_guard<std::mutex> g(log_mutex);
+    menus.push_back(r);
+    index = menus.size() - 1;
+  }
+  return menus_refused ? nullptr : new context_menu(this, index);
+}
+
+std::vector<context_menu_record> component_handler::Menus() const {
+  std::lock_guard<std::mutex> g(log_mutex);
+  return menus;
+}
+
+void component_handler::MenuPoppedUp(size_t record, UCoord x, UCoord y) {
+  std::lock_guard<std::mutex> g(log_mutex);
+  if (record >= menus.size()) return;
+  menus[record].popped_up = true;
+  menus[record].x = x;
+  menus[record].y = y;
+}
+
 tresult component_handler::queryInterface(const TUID iid, void** obj) {
+  if (obj && context_menus && same_iid(iid, IComponentHandler3::iid)) {
+    addRef();
+    *obj = static_cast<IComponentHandler3*>(this);
+    return kResultOk;
+  }
   return answer<component_handler, IComponentHandler>(this, iid, obj);
+}
+
+// ---- context menu ----
+
+tresult context_menu::popup(UCoord x, UCoord y) {
+  owner->MenuPoppedUp(record, x, y);
+  return kResultOk;
+}
+
+tresult context_menu::queryInterface(const TUID iid, void** obj) {
+  return answer<context_menu, IContextMenu>(this, iid, obj);
 }
 
 // ---- memory stream ----

@@ -19,6 +19,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivstcontextmenu.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
@@ -39,7 +40,6 @@ using Steinberg::uint32;
 // UTF-16 (as the SDK's String128 and char16 fields hold it) to UTF-8, up to the first NUL
 // or max characters.
 std::string to_utf8(const Steinberg::char16* s, size_t max = 128);
-void to_utf16(const std::string& s, Steinberg::Vst::String128 out);
 
 // Shared reference counting for the host objects; they live on the heap and die with
 // their last reference, so a plug-in that keeps one past our scope stays safe.
@@ -92,6 +92,9 @@ class host_application final : public Steinberg::Vst::IHostApplication {
   tresult PLUGIN_API createInstance(TUID cid, TUID iid, void** obj) override;
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
   VST3_HOST_REFCOUNT
+
+  // The name getName gives; one of 128 characters or more fills the whole String128 with no end.
+  std::u16string name = u"varnix test host";
 };
 
 struct edit_call {
@@ -152,14 +155,34 @@ struct callback_record {
   bool plugin_locked;    // the plug-in lock was held meanwhile: another thread could not get in
 };
 
-class component_handler final : public Steinberg::Vst::IComponentHandler {
+// A context menu the plug-in asked the host for, and what became of it.
+struct context_menu_record {
+  Steinberg::IPlugView* view = nullptr;
+  bool has_param = false;
+  Steinberg::Vst::ParamID param = 0;
+  bool popped_up = false;
+  Steinberg::UCoord x = 0, y = 0;
+  std::thread::id thread;
+  bool under_host_lock = false;  // at the request
+};
+
+class component_handler final : public Steinberg::Vst::IComponentHandler, public Steinberg::Vst::IComponentHandler3 {
  public:
   tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
   tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
   tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
   tresult PLUGIN_API restartComponent(int32 flags) override;
+  // Answered only while context_menus is set; null while menus_refused is set.
+  Steinberg::Vst::IContextMenu* PLUGIN_API createContextMenu(Steinberg::IPlugView* view,
+                                                             const Steinberg::Vst::ParamID* param) override;
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
   VST3_HOST_REFCOUNT
+
+  // Whether the handler answers IComponentHandler3, as hosts with parameter menus do.
+  bool context_menus = false;
+  bool menus_refused = false;
+  std::vector<context_menu_record> Menus() const;
+  void MenuPoppedUp(size_t record, Steinberg::UCoord x, Steinberg::UCoord y);
 
   // Copies, safe while the plug-in may still call in.
   std::vector<callback_record> Log() const;
@@ -183,6 +206,28 @@ class component_handler final : public Steinberg::Vst::IComponentHandler {
   void TakeLock(bool restart);
   mutable std::mutex log_mutex;
   std::vector<callback_record> log;
+  std::vector<context_menu_record> menus;
+};
+
+// The host's menu for a parameter: holds no items of the plug-in's; popup records where.
+class context_menu final : public Steinberg::Vst::IContextMenu {
+ public:
+  context_menu(component_handler* owner, size_t record) : owner(owner), record(record) {}
+  int32 PLUGIN_API getItemCount() override { return 0; }
+  tresult PLUGIN_API getItem(int32, Item&, Steinberg::Vst::IContextMenuTarget**) override {
+    return Steinberg::kResultFalse;
+  }
+  tresult PLUGIN_API addItem(const Item&, Steinberg::Vst::IContextMenuTarget*) override { return Steinberg::kResultOk; }
+  tresult PLUGIN_API removeItem(const Item&, Steinberg::Vst::IContextMenuTarget*) override {
+    return Steinberg::kResultOk;
+  }
+  tresult PLUGIN_API popup(Steinberg::UCoord x, Steinberg::UCoord y) override;
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+  VST3_HOST_REFCOUNT
+
+ private:
+  IPtr<component_handler> owner;
+  size_t record;
 };
 
 // A growable byte stream. write_limit caps the total size the stream takes: a write that
