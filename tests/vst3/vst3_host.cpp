@@ -57,6 +57,13 @@ std::string to_utf8(const char16* s, size_t max) {
   return out;
 }
 
+void to_utf16(const std::string& s, String128 out) {
+  // ASCII is all the tests ever type.
+  size_t n = std::min<size_t>(s.size(), 127);
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<char16>(static_cast<unsigned char>(s[i]));
+  out[n] = 0;
+}
+
 // ---- module ----
 
 module::~module() { Unload(); }

@@ -40,6 +40,7 @@ using Steinberg::uint32;
 // UTF-16 (as the SDK's String128 and char16 fields hold it) to UTF-8, up to the first NUL
 // or max characters.
 std::string to_utf8(const Steinberg::char16* s, size_t max = 128);
+void to_utf16(const std::string& s, Steinberg::Vst::String128 out);
 
 // Shared reference counting for the host objects; they live on the heap and die with
 // their last reference, so a plug-in that keeps one past our scope stays safe.
