@@ -12,6 +12,7 @@
 #include "headless_plug.h"
 #include "test_bitmaps.h"
 #include "x11_editor_window.h"
+#include "x11_events.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -195,27 +196,8 @@ struct x11_value_entry : value_entry {
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
   }
-  void button(Window w, int type, int x, int y) {
-    XEvent e{};
-    e.xbutton.type = type;
-    e.xbutton.display = display;
-    e.xbutton.window = w;
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.button = Button3;
-    e.xbutton.state = type == ButtonRelease ? Button3Mask : 0;
-    e.xbutton.same_screen = True;
-    XSendEvent(display, w, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-  }
-  void key(Window w, KeySym sym) {
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.display = display;
-    e.xkey.window = w;
-    e.xkey.keycode = XKeysymToKeycode(display, sym);
-    e.xkey.same_screen = True;
-    XSendEvent(display, w, False, KeyPressMask, &e);
-  }
+  void button(Window w, int type, int x, int y) { send_button(display, w, type, x, y, Button3); }
+  void key(Window w, KeySym sym) { send_key(display, w, sym); }
 };
 
 TEST_F(x11_value_entry, TheWindowRoutesTheRightClickAndTheKeysToTheBox) {

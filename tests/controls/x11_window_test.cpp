@@ -14,6 +14,7 @@
 #include "rgba_surface.h"
 #include "test_bitmaps.h"
 #include "x11_editor_window.h"
+#include "x11_events.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -32,17 +33,9 @@ int differences(Display* d, Window w, const rgba_surface& s) {
   return diff;
 }
 
-void send_button(Display* d, Window w, int type, int x, int y) {
-  XEvent e{};
-  e.xbutton.type = type;
-  e.xbutton.display = d;
-  e.xbutton.window = w;
-  e.xbutton.x = x;
-  e.xbutton.y = y;
-  e.xbutton.button = Button1;
-  e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-  e.xbutton.same_screen = True;
-  XSendEvent(d, w, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+// A press or release the window can read at once.
+void click_event(Display* d, Window w, int type, int x, int y) {
+  send_button(d, w, type, x, y);
   XSync(d, False);
 }
 
@@ -109,8 +102,8 @@ TEST_F(x11_editor, TheWindowShowsTheSurfaceAndDeliversClicks) {
   EXPECT_EQ(differences(display, window.Window(), g.Surface()), 0);
   EXPECT_EQ(g.Surface().Pixel(110, 110) & 0xFFFFFF, 0xFF0000u) << "the knob's first frame";
 
-  send_button(display, window.Window(), ButtonPress, 650, 320);
-  send_button(display, window.Window(), ButtonRelease, 650, 320);
+  click_event(display, window.Window(), ButtonPress, 650, 320);
+  click_event(display, window.Window(), ButtonRelease, 650, 320);
   deliver(window, [&] { return log.size() >= 2; });
   EXPECT_EQ(log, (std::vector<std::string>{"button down 650,320", "button up 650,320"}));
   EXPECT_EQ(plug.log, (std::vector<std::string>{"begin 1", "end 1"}));
@@ -133,7 +126,7 @@ TEST_F(x11_editor, ClosingDuringAPressReleasesTheControl) {
   g.AttachControl(new recording_control(&plug, &log, "button", IRECT(0, 0, 200, 100), 0));
   x11_editor_window window(&g);
   ASSERT_TRUE(window.Open(parent));
-  send_button(display, window.Window(), ButtonPress, 20, 30);
+  click_event(display, window.Window(), ButtonPress, 20, 30);
   deliver(window, [&] { return !log.empty(); });
   window.Close();
   EXPECT_EQ(log, (std::vector<std::string>{"button down 20,30", "button up 20,30"}));
@@ -246,8 +239,8 @@ TEST_F(x11_editor, AnXEmbedClientAsksItsEmbedderForTheFocusWhenClickedWithoutIt)
 
   auto click = [&] {
     const size_t before = log.size();
-    send_button(display, window.Window(), ButtonPress, 20, 30);
-    send_button(display, window.Window(), ButtonRelease, 20, 30);
+    click_event(display, window.Window(), ButtonPress, 20, 30);
+    click_event(display, window.Window(), ButtonRelease, 20, 30);
     deliver(window, [&] { return log.size() >= before + 2; });
     return xembed_requests(display);
   };

@@ -16,6 +16,7 @@
 
 #include "vst3_editor_host.h"
 #include "vst3_fixture.h"
+#include "x11_events.h"
 
 #if VARNIX_TEST_X11
 // After the test headers: Xlib's macros (None, Bool) clash with theirs.
@@ -205,27 +206,8 @@ TEST_F(Vst3HostNames, ARightPressOnAKnobOpensReapersMenuForItsParameterElseTheKn
     handler->ClearLog();
 
     // Queued before the view reads any: a value-entry box's loop takes what follows the press.
-    for (const int type : {ButtonPress, ButtonRelease}) {
-      XEvent e{};
-      e.xbutton.type = type;
-      e.xbutton.display = display;
-      e.xbutton.window = child;
-      e.xbutton.x = kVolumeX;
-      e.xbutton.y = kVolumeY;
-      e.xbutton.button = Button3;
-      e.xbutton.state = type == ButtonRelease ? Button3Mask : 0;
-      e.xbutton.same_screen = True;
-      XSendEvent(display, child, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-    }
-    for (const KeySym sym : {XK_3, XK_7, XK_Return}) {
-      XEvent e{};
-      e.xkey.type = KeyPress;
-      e.xkey.display = display;
-      e.xkey.window = child;
-      e.xkey.keycode = XKeysymToKeycode(display, sym);
-      e.xkey.same_screen = True;
-      XSendEvent(display, child, False, KeyPressMask, &e);
-    }
+    for (const int type : {ButtonPress, ButtonRelease}) send_button(display, child, type, kVolumeX, kVolumeY, Button3);
+    for (const KeySym sym : {XK_3, XK_7, XK_Return}) send_key(display, child, sym);
     XSync(display, False);
     pump([&] {
       return r.host_menu ? !handler->Menus().empty() && handler->Menus().front().popped_up

@@ -3,6 +3,7 @@
 // armed field; closing the page brings the controller map back, with the learnt controller.
 #include "vst3_editor_host.h"
 #include "vst3_fixture.h"
+#include "x11_events.h"
 
 #if VARNIX_TEST_X11
 #include <stdlib.h>
@@ -46,18 +47,7 @@ class Vst3MidiLearn : public Vst3Plugin {
     }
   }
   void Click(int x, int y) {
-    for (const int type : {ButtonPress, ButtonRelease}) {
-      XEvent e{};
-      e.xbutton.type = type;
-      e.xbutton.display = display;
-      e.xbutton.window = child;
-      e.xbutton.x = x;
-      e.xbutton.y = y;
-      e.xbutton.button = Button1;
-      e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-      e.xbutton.same_screen = True;
-      XSendEvent(display, child, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-    }
+    for (const int type : {ButtonPress, ButtonRelease}) send_button(display, child, type, x, y);
     XSync(display, False);
   }
   // The parameter the host is told controller n drives on bus 0; -1 when refused.

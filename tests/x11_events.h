@@ -1,0 +1,28 @@
+#pragma once
+// What a test sends an X11 window as a user would: a button press or release at x, y, a key.
+// Sent, not flushed: a test queues what follows before the window reads any.
+#include <X11/Xlib.h>
+
+inline void send_button(Display* d, Window w, int type, int x, int y, unsigned button = Button1) {
+  XEvent e{};
+  e.xbutton.type = type;
+  e.xbutton.display = d;
+  e.xbutton.window = w;
+  e.xbutton.x = x;
+  e.xbutton.y = y;
+  e.xbutton.button = button;
+  e.xbutton.state = type == ButtonRelease ? (button == Button3 ? Button3Mask : Button1Mask) : 0;
+  e.xbutton.same_screen = True;
+  XSendEvent(d, w, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+}
+
+// One key press, as the key with that symbol on this display.
+inline void send_key(Display* d, Window w, KeySym sym) {
+  XEvent e{};
+  e.xkey.type = KeyPress;
+  e.xkey.display = d;
+  e.xkey.window = w;
+  e.xkey.keycode = XKeysymToKeycode(d, sym);
+  e.xkey.same_screen = True;
+  XSendEvent(d, w, False, KeyPressMask, &e);
+}
