@@ -201,20 +201,7 @@ void IPlugVST3::GetTime(ITimeInfo* t) {
   t->mTransportLoopEnabled = (c.state & ProcessContext::kCycleActive) != 0;
 }
 
-double IPlugVST3::GetTempo() {
-  ProcessContext c{};
-  mTransport.Copy(c);
-  return c.tempo;
-}
-
-void IPlugVST3::GetTimeSig(int* numerator, int* denominator) {
-  ProcessContext c{};
-  mTransport.Copy(c);
-  if (numerator) *numerator = c.timeSigNumerator;
-  if (denominator) *denominator = c.timeSigDenominator;
-}
-
-// The low 32 bits of the host's 64-bit count.
+// The low 32 bits of the host's 64-bit count, exact past the 53 bits the kit's double keeps.
 int IPlugVST3::GetSamplePos() {
   ProcessContext c{};
   mTransport.Copy(c);

@@ -19,8 +19,9 @@
 // thread and has no editor open still learns every change. What the host sends through
 // setParamNormalized is its edit and is stored at once, unless it echoes a value the plug-in
 // reported itself less than half a second ago (the newest report counted from when it was made,
-// an older one from when a newer one replaced it: an echo never overwrites what plays) or the plug-in refuses it (the kept value goes back to the
-// host). A value the host sent is never sent back as an edit.
+// an older one from when a newer one replaced it: an echo never overwrites what plays) or the
+// plug-in refuses it (the kept value goes back to the host). A value the host sent is never sent
+// back as an edit.
 #include <atomic>
 #include <vector>
 
@@ -156,8 +157,7 @@ class IPlugVST3 : public IPlugBase,
   void EndInformHostOfParamChange(int idx) override;
   void InformHostOfProgramChange() override;
   void GetTime(ITimeInfo* timeInfo) override;
-  double GetTempo() override;
-  void GetTimeSig(int* numerator, int* denominator) override;
+  // Tempo and time signature come from GetTime, as the kit's own do.
   int GetSamplePos() override;
   bool IsRenderingOffline() const override;
   void SetLatency(int samples) override;
