@@ -213,12 +213,20 @@ TEST_F(DownloadTest, CancelHalfWayThroughAThrottledFileKeepsTheFilesBeforeIt) {
 
 TEST_F(DownloadTest, CancelAsAFileCompletesStopsBeforeTheNextFile) {
   varnix* plug = AddPlug();
-  // The user's cancel arrives while file 3 is being served: its transfer still completes.
+  // The user's cancel arrives on the editor's thread while file 3 is being served: the
+  // server holds its reply until the click is done, and the transfer still completes.
+  std::atomic<bool> serving{false};
+  std::atomic<bool> clicked{false};
   service.SetHandler("/files/Instrument.2.ZorbilTanqData", [&](const loopback_request&) {
-    ClickCancel(plug);
+    serving = true;
+    WaitFor([&] { return clicked.load(); }, 60);
     return loopback_reply::Text(service.FileBody("Instrument.2.ZorbilTanqData"));
   });
   ClickDownload(plug);
+  const bool reached = WaitFor([&] { return serving.load(); });
+  if (reached) ClickCancel(plug);
+  clicked = true;
+  ASSERT_TRUE(reached);
   // STARTED, then link and file for files 1 to 3.
   ASSERT_TRUE(WaitFor([&] { return SequenceRequests().size() >= 7; }));
   plugs.clear();
