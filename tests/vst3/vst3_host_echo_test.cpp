@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "host_outbox.h"
 #include "vst3_editor_host.h"
 #include "vst3_fixture.h"
 
@@ -250,7 +251,8 @@ TEST_F(Vst3EchoingHost, ALateEchoNeverUndoesAValueThePluginChangedInItsBlock) {
   std::vector<row> rows;
   for (when_t when : {during_the_block, after_the_block, after_the_new_echo})
     for (auto [preset, gain] : {std::pair{2, 0.75}, {5, 1.0}, {1, 0.6}, {6, 0.75}}) rows.push_back({preset, gain, when});
-  for (const row& r : rows) {
+  for (size_t i = 0, stalls = 0; i < rows.size(); ++i) {
+    const row& r = rows[i];
     SCOPED_TRACE(::testing::Message() << "velocity preset " << r.velocity_preset << ", echo " << when_names[r.when]);
     instance p;
     ASSERT_TRUE(Open(p));
@@ -277,6 +279,7 @@ TEST_F(Vst3EchoingHost, ALateEchoNeverUndoesAValueThePluginChangedInItsBlock) {
       });
       ASSERT_EQ(echo.wait_for(kPatience), std::future_status::ready) << "the echo waited for the block";
     };
+    const auto replaced = std::chrono::steady_clock::now();  // no later than the block's new report
     Block(p, out, in);
     in->on_read = nullptr;
     to_hand_back.erase(kVelocityPreset);  // the host's own
@@ -286,6 +289,13 @@ TEST_F(Vst3EchoingHost, ALateEchoNeverUndoesAValueThePluginChangedInItsBlock) {
     if (r.when == after_the_block) echo_late();
     Echo(p);
     if (r.when == after_the_new_echo) echo_late();
+    // A late echo is one within the echo window. A machine that stalled this thread for that
+    // long made the old value a host edit: the row did not test what it names, so it runs again.
+    if (std::chrono::steady_clock::now() - replaced >= reported_values::kEchoWindow / 2) {
+      ASSERT_LT(++stalls, 5u) << "every try stalled for half the echo window";
+      --i;
+      continue;
+    }
 
     for (int b = 0; b < 3; ++b) {
       EXPECT_TRUE(Block(p, out, {}).empty()) << "reported again after block " << b;
