@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 using namespace Steinberg;
@@ -43,26 +44,12 @@ double leading_decimal(const char* text) {
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   const bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
-  const char* start = p;
-  const auto digits = [](const char*& q) {
-    const char* from = q;
-    while (*q >= '0' && *q <= '9') ++q;
-    return q != from;
-  };
-  bool any = digits(p);
-  if (*p == '.') {
-    ++p;
-    any = digits(p) || any;
-  }
-  if (!any) return 0;
-  if (*p == 'e' || *p == 'E') {
-    const char* e = p + 1;
-    if (*e == '+' || *e == '-') ++e;
-    if (digits(e)) p = e;
-  }
+  // from_chars reads the rest as the decimal grammar does, but would also take a second sign and
+  // the words "inf" and "nan": the number starts with a digit or a point.
+  if (!((*p >= '0' && *p <= '9') || *p == '.')) return 0;
   double value = 0;
-  const auto [end, error] = std::from_chars(start, p, value, std::chars_format::general);
-  if (error != std::errc() || end != p || !std::isfinite(value)) return 0;
+  const auto [end, error] = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
+  if (error != std::errc() || !std::isfinite(value)) return 0;
   return negative ? -value : value;
 }
 
