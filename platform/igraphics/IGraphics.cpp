@@ -360,7 +360,8 @@ int IGraphics::runModal(modal_overlay overlay, std::string* text) {
   mHeldRelease = false;
   mModal = std::make_unique<modal_overlay>(std::move(overlay));
   drawModal();
-  if (mModalLoop) mModalLoop();
+  // A copy: the window that runs it may close, and clear it, from inside.
+  if (const std::function<void()> loop = mModalLoop) loop();
   if (!mModal->Answered()) mModal->Key(27);
   const int answer = mModal->Answer();
   if (text) *text = mModal->Text();

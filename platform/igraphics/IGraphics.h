@@ -106,8 +106,16 @@ class IGraphics {
   // Nothing happens for a control without a parameter.
   void PromptUserInput(IControl* control);
   // The front end's modal loop: runs events until the open menu or box is answered. Without
-  // one, menus answer -1 and boxes their cancel answer at once.
-  void SetModalLoop(std::function<void()> loop) { mModalLoop = std::move(loop); }
+  // one, menus answer -1 and boxes their cancel answer at once. With several windows on one
+  // editor, the one handling input sets its own, so a box runs the loop of the window it opened
+  // in; a window that closes clears only its own.
+  void SetModalLoop(std::function<void()> loop, const void* owner = nullptr) {
+    mModalLoop = std::move(loop);
+    mModalOwner = owner;
+  }
+  void ClearModalLoop(const void* owner) {
+    if (mModalOwner == owner) SetModalLoop(nullptr);
+  }
   const modal_overlay* OpenModal() const { return mModal.get(); }
 
   // ---- links ----
@@ -154,6 +162,7 @@ class IGraphics {
   IMouseMod mHeldMod;
   std::unique_ptr<modal_overlay> mModal;
   std::function<void()> mModalLoop;
+  const void* mModalOwner = nullptr;
   open_url::connected_fn mConnected = open_url::SystemIsConnected;
   open_url::spawn_fn mSpawn = open_url::Spawn;
 };

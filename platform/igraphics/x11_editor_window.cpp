@@ -86,7 +86,7 @@ bool x11_editor_window::Open(unsigned long parent) {
   mImage = XCreateImage(d, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                         reinterpret_cast<char*>(const_cast<uint32_t*>(s.Pixels())), static_cast<unsigned>(s.Width()),
                         static_cast<unsigned>(s.Height()), 32, s.Width() * 4);
-  mGraphics->SetModalLoop([this] { runModal(); });
+  mGraphics->SetModalLoop([this] { runModal(); }, this);
   mGraphics->PaintAll();
   XMapWindow(d, mWindow);
   present();
@@ -96,7 +96,7 @@ bool x11_editor_window::Open(unsigned long parent) {
 void x11_editor_window::Close() {
   if (!mDisplay) return;
   mGraphics->OnWindowClose();
-  mGraphics->SetModalLoop(nullptr);
+  mGraphics->ClearModalLoop(this);
   Display* d = display(mDisplay);
   if (mImage) {
     auto* image = static_cast<XImage*>(mImage);
@@ -239,9 +239,13 @@ void x11_editor_window::sendToEmbedder(long message) {
   XSync(display(mDisplay), False);
 }
 
+// Whatever a handled event calls may close the window (a host closes the editor inside a call
+// the editor makes to it): each loop asks again whether it is open before it reads the connection.
 void x11_editor_window::ProcessEvents() {
   if (!mDisplay) return;
   Display* d = display(mDisplay);
+  // A box opened by what comes now runs this window's loop.
+  mGraphics->SetModalLoop([this] { runModal(); }, this);
   // The round trip in present() can queue events without the socket showing them to the
   // host's run loop, so the queue is emptied again afterwards.
   do {
@@ -277,7 +281,7 @@ void x11_editor_window::runModal() {
       }
       if (p.revents & (POLLERR | POLLHUP)) break;
     }
-    while (open() && XPending(d) > 0) {
+    while (mDisplay && open() && XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
       dispatch(&e);

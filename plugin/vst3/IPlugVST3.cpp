@@ -121,10 +121,16 @@ bool IPlugVST3::OutsideEveryLock() const {
   return !OnAudioThread() && !mMutex.HeldByCurrentThread() && !host_locked_call::Active();
 }
 
-bool IPlugVST3::MayCallHost() const { return plugin_ui_turn::Active() && OutsideEveryLock() && !mDelivering; }
+// A view the host closed inside its own turn reaches the host no more in that turn: what waits
+// goes at the next host call or another view's turn.
+bool IPlugVST3::InOpenViewTurn() const {
+  return plugin_ui_turn::Active() && mTurnView && mTurnView->IsOpen();
+}
+
+bool IPlugVST3::MayCallHost() const { return InOpenViewTurn() && OutsideEveryLock() && !mDelivering; }
 
 void IPlugVST3::DeliverHostNotifications() {
-  if (plugin_ui_turn::Active()) Deliver();
+  if (InOpenViewTurn()) Deliver();
 }
 
 void IPlugVST3::DeliverAfterHostCall() {
@@ -137,8 +143,13 @@ void IPlugVST3::Deliver() {
   if (!OutsideEveryLock() || !componentHandler || mOutbox.Empty()) return;
   if (mDelivering.exchange(true, std::memory_order_acq_rel)) return;
   IPtr<IComponentHandler> handler = componentHandler;  // the host may replace it meanwhile
+  // A view that the host closes inside this delivery ends its turn: the rest waits for the next
+  // host call or another view's turn.
+  const bool view_turn = InOpenViewTurn();
+  auto view_closed = [&] { return view_turn && !InOpenViewTurn(); };
   try {
     mOutbox.TakeEdits([&](int idx) {
+      if (view_closed()) return mOutbox.ReturnEdit(idx);
       IParam* p = GetParam(idx);
       if (!p) return;
       const ParamID id = static_cast<ParamID>(idx);
@@ -149,7 +160,7 @@ void IPlugVST3::Deliver() {
       handler->performEdit(id, value);
       handler->endEdit(id);
     });
-    if (const int32 flags = mOutbox.TakeRestart()) handler->restartComponent(flags);
+    if (const int32 flags = view_closed() ? 0 : mOutbox.TakeRestart()) handler->restartComponent(flags);
   } catch (...) {
     // A host's exception stays on its side of the call.
   }
@@ -217,12 +228,13 @@ bool IPlugVST3::HostTakesRightPress(int paramIdx, int x, int y) {
 }
 
 bool IPlugVST3::PopupHostContextMenuForParam(int paramIdx, int x, int y) {
-  if (!GetParam(paramIdx) || !componentHandler || mViews.empty() || !MayCallHost()) return false;
+  if (!GetParam(paramIdx) || !componentHandler || !MayCallHost()) return false;
   try {
     FUnknownPtr<IComponentHandler3> handler3(componentHandler);
     if (!handler3) return false;
     ParamID id = static_cast<ParamID>(paramIdx);
-    IPtr<IContextMenu> menu(handler3->createContextMenu(mViews.front(), &id), false);
+    // The menu belongs to the view whose window took the press; its turn holds it meanwhile.
+    IPtr<IContextMenu> menu(handler3->createContextMenu(mTurnView, &id), false);
     return menu && menu->popup(x, y) == kResultOk;
   } catch (...) {
     return false;  // a host's exception stays on its side; the control takes the press
@@ -231,11 +243,21 @@ bool IPlugVST3::PopupHostContextMenuForParam(int paramIdx, int x, int y) {
 
 void IPlugVST3::ResizeGraphics(int width, int height) {
   if (!GetGUI()) return;
+  // From a view's turn, the request belongs to that view.
+  if (InOpenViewTurn()) {
+    mTurnView->RequestResize(width, height);
+    return;
+  }
   for (IPlugVST3View* view : mViews)
     if (view->RequestResize(width, height)) return;
 }
 
 void IPlugVST3::AddView(IPlugVST3View* view) { mViews.push_back(view); }
+
+IPlugVST3View* IPlugVST3::SwapTurnView(IPlugVST3View* view) {
+  std::swap(view, mTurnView);
+  return view;
+}
 
 void IPlugVST3::RemoveView(IPlugVST3View* view) {
   auto it = std::find(mViews.begin(), mViews.end(), view);

@@ -172,6 +172,9 @@ class IPlugVST3 : public IPlugBase,
   // Views register and leave (UI thread).
   void AddView(IPlugVST3View* view);
   void RemoveView(IPlugVST3View* view);
+  // A view's run-loop turn starts (its view) or ends (the enclosing turn's view, or null);
+  // returns the view it replaces. UI thread.
+  IPlugVST3View* SwapTurnView(IPlugVST3View* view);
   // The editor view's run-loop timer or window events (inside a plugin_ui_turn): deliver what
   // was posted.
   void OnUIThreadTick();
@@ -188,6 +191,7 @@ class IPlugVST3 : public IPlugBase,
   Steinberg::Vst::ProcessSetup mProcessSetup{};       // under the plug-in lock
   std::atomic<bool> mOffline{false};                  // its process mode, for any thread
   std::vector<IPlugVST3View*> mViews;                 // UI thread
+  IPlugVST3View* mTurnView = nullptr;                 // UI thread: whose turn runs now
 
  private:
   tresult ReadState(Steinberg::IBStream* state) override;
@@ -198,7 +202,9 @@ class IPlugVST3 : public IPlugBase,
   // Neither on the audio thread, nor under the plug-in lock, nor inside a call hosts make under
   // their own locks.
   bool OutsideEveryLock() const;
-  // The editor's own turn, outside every lock and our own delivery.
+  // The editor's own turn, for a view the host has not closed inside it, outside every lock and
+  // our own delivery.
+  bool InOpenViewTurn() const;
   bool MayCallHost() const;
   // At the end of a host call (host_call): delivers unless this thread has run process.
   void DeliverAfterHostCall();

@@ -11,6 +11,25 @@ constexpr const char* kX11 = "X11EmbedWindowID";
 constexpr Linux::TimerInterval kRedrawMs = 40;  // the editor redraws 25 times a second
 }  // namespace
 
+// One run-loop turn of the view on the host's user-interface thread: the plug-in may call the
+// host inside it, for this view.
+class IPlugVST3View::turn {
+ public:
+  explicit turn(IPlugVST3View& view)
+      : keep(&view), plug(view.mPlug), outer(plug ? plug->SwapTurnView(&view) : nullptr) {}
+  ~turn() {
+    if (plug) plug->SwapTurnView(outer);
+  }
+  turn(const turn&) = delete;
+  turn& operator=(const turn&) = delete;
+
+ private:
+  IPtr<IPlugVST3View> keep;  // the host may drop its last reference inside a call we make to it
+  plugin_ui_turn ui;
+  IPlugVST3* plug;
+  IPlugVST3View* outer;  // an enclosing turn's view (a host's menu loop turns ours), held there
+};
+
 IPlugVST3View::IPlugVST3View(IPlugVST3* plug) : mPlug(plug) {
   if (mPlug) mPlug->addRef();  // the plug-in lives as long as its views
 }
@@ -31,7 +50,7 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
   if (!mPlug || !mPlug->GetGUI()) return kResultFalse;
   try {
     if (type && std::strcmp(type, kX11) == 0) {
-      mWindow = std::make_unique<x11_editor_window>(mPlug->GetGUI());
+      mWindow = std::make_shared<x11_editor_window>(mPlug->GetGUI());
       if (mWindow->Open(reinterpret_cast<unsigned long>(parent))) {
         if (plugFrame && plugFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&mRunLoop)) == kResultOk &&
             mRunLoop) {
@@ -54,7 +73,8 @@ tresult PLUGIN_API IPlugVST3View::removed() {
     mRunLoop->release();
     mRunLoop = nullptr;
   }
-  mWindow.reset();
+  // Closed from here on; a turn whose event loop is on the stack frees the window when it returns.
+  if (std::shared_ptr<x11_editor_window> window = std::move(mWindow)) window->Close();
   systemWindow = nullptr;
   return kResultOk;
 }
@@ -74,23 +94,25 @@ tresult PLUGIN_API IPlugVST3View::onSize(ViewRect* newSize) {
 
 void PLUGIN_API IPlugVST3View::onFDIsSet(Linux::FileDescriptor) {
   // The user's clicks and keys: what they changed reaches the host at the end of this turn.
-  plugin_ui_turn turn;
-  if (mWindow) mWindow->ProcessEvents();
-  if (mPlug) mPlug->OnUIThreadTick();
+  turn t(*this);
+  if (std::shared_ptr<x11_editor_window> window = mWindow) window->ProcessEvents();
+  if (IsOpen() && mPlug) mPlug->OnUIThreadTick();
 }
 
 void PLUGIN_API IPlugVST3View::onTimer() {
   // The user-interface thread's tick: hand the host what the audio thread posted, then redraw
   // the dirty controls.
-  plugin_ui_turn turn;
-  if (mPlug) mPlug->OnUIThreadTick();
-  if (mWindow) mWindow->Paint();
+  turn t(*this);
+  if (IsOpen() && mPlug) mPlug->OnUIThreadTick();
+  if (std::shared_ptr<x11_editor_window> window = mWindow) window->Paint();
 }
 
 bool IPlugVST3View::RequestResize(int width, int height) {
   if (!plugFrame) return false;
   mResizeRequested = true;
   ViewRect r(0, 0, width, height);
-  plugFrame->resizeView(this, &r);
+  IPtr<IPlugVST3View> keep(this);  // the host may close and release the view inside
+  IPtr<IPlugFrame> frame = plugFrame;
+  frame->resizeView(this, &r);
   return true;
 }

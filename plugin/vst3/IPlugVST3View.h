@@ -1,5 +1,8 @@
 #pragma once
 // The editor view a VST3 host embeds: the editor's window as a child of the host's window.
+// The host may close or release the view inside any call the view's turn makes to it (its context
+// menu's popup, an edit, a restart, a resize): a turn holds the view and its window until it
+// returns, and a view closed inside it draws and reports nothing more.
 #include <memory>
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -28,6 +31,8 @@ class IPlugVST3View : public Steinberg::CPluginView,
 
   // Asks the host frame for a new size; false without a frame.
   bool RequestResize(int width, int height);
+  // Attached with a window of its own, and not removed since.
+  bool IsOpen() const { return mWindow != nullptr; }
 
   OBJ_METHODS(IPlugVST3View, Steinberg::CPluginView)
   DEFINE_INTERFACES
@@ -37,8 +42,12 @@ class IPlugVST3View : public Steinberg::CPluginView,
   REFCOUNT_METHODS(Steinberg::CPluginView)
 
  private:
+  class turn;
+
   IPlugVST3* mPlug;
   bool mResizeRequested = false;
-  std::unique_ptr<x11_editor_window> mWindow;
+  // Shared with a turn whose event loop is on the stack, so that a close inside it frees nothing
+  // that loop still reads.
+  std::shared_ptr<x11_editor_window> mWindow;
   Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
 };

@@ -105,6 +105,8 @@ class host_outbox {
   int32_t TakeRestart() { return restart_flags.exchange(0, std::memory_order_acq_rel); }
   template <class F>
   void TakeEdits(F&& f) { edits.Take(f); }
+  // An edit taken and not delivered waits for the next delivery.
+  void ReturnEdit(int idx) { edits.Set(idx); }
   // The audio thread: takes the parameters to report as output changes.
   template <class F>
   void TakeOutputs(F&& f) { outputs.Take(f); }

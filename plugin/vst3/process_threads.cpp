@@ -1,6 +1,5 @@
 #include "process_threads.h"
 
-#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -45,28 +44,16 @@ bool slotless_may_live(uint64_t low, uint64_t high) {
 // module ends.
 constexpr int kRecordSize = 128;
 struct thread_record {
+  uint64_t serial;  // this thread's own number, from 1; 0 until it first processes
   uint64_t ids[kRecordSize];
   int count;
-  // Instances it processed for while the record was full of living ones have serials within
-  // [lost_low, lost_high] (lost_high 0: none). Every living instance in that span counts as
-  // processed, until they have all ended; any other is answered from the record.
-  uint64_t lost_low, lost_high;
 };
 thread_local thread_record record;
+std::atomic<uint64_t> last_thread_serial{0};
 
 bool ended(uint64_t id) {
   if (const uint64_t slot = id & kSlotMask) return live[slot - 1].load(std::memory_order_acquire) != id;
   return !slotless_may_live(serial_of(id), serial_of(id));
-}
-
-// Whether an instance with a serial in [low, high] may still live.
-bool any_alive(uint64_t low, uint64_t high) {
-  if (slotless_may_live(low, high)) return true;
-  for (const std::atomic<uint64_t>& slot : live) {
-    const uint64_t serial = serial_of(slot.load(std::memory_order_acquire));
-    if (serial >= low && serial <= high) return true;
-  }
-  return false;
 }
 
 uint64_t take_id() {
@@ -80,11 +67,6 @@ uint64_t take_id() {
   }
   change_slotless(serial, true);
   return serial << kSlotBits;
-}
-
-bool among_lost(const thread_record& r, uint64_t id) {
-  const uint64_t serial = serial_of(id);
-  return r.lost_high != 0 && serial >= r.lost_low && serial <= r.lost_high;
 }
 
 }  // namespace
@@ -102,7 +84,8 @@ void process_threads::Note() {
   thread_record& r = record;
   for (int i = r.count - 1; i >= 0; --i)
     if (r.ids[i] == id) return;
-  if (among_lost(r, id)) return;
+  if (r.serial == 0) r.serial = last_thread_serial.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (LostOnThisThread(r.serial)) return;
   if (r.count == kRecordSize) {
     // Instances that have ended make room.
     int kept = 0;
@@ -114,18 +97,36 @@ void process_threads::Note() {
     r.ids[r.count++] = id;
     return;
   }
-  // Full of living instances: this one is lost, and its serial joins the span that counts as
-  // processed. A span whose instances have all ended is forgotten first, so it never grows over
-  // instances made after it.
-  const uint64_t serial = serial_of(id);
-  if (r.lost_high != 0 && !any_alive(r.lost_low, r.lost_high)) r.lost_high = 0;
-  r.lost_low = r.lost_high == 0 ? serial : std::min(r.lost_low, serial);
-  r.lost_high = std::max(r.lost_high, serial);
+  NoteLost(r.serial);
 }
 
 bool process_threads::HasRun() const {
   const thread_record& r = record;
   for (int i = 0; i < r.count; ++i)
     if (r.ids[i] == id) return true;
-  return among_lost(r, id);
+  return r.serial != 0 && LostOnThisThread(r.serial);
+}
+
+bool process_threads::LostOnThisThread(uint64_t thread) const {
+  for (const std::atomic<uint64_t>& t : lost_threads)
+    if (t.load(std::memory_order_acquire) == thread) return true;
+  return thread >= lost_low.load(std::memory_order_acquire) && thread <= lost_high.load(std::memory_order_acquire);
+}
+
+// The thread's record is full of living instances: this instance keeps the thread instead. Only
+// an instance lost by more threads than it holds falls back to a span of their serials, which
+// stays its own and only ever widens.
+void process_threads::NoteLost(uint64_t thread) {
+  for (std::atomic<uint64_t>& t : lost_threads) {
+    uint64_t free_entry = 0;
+    if (t.load(std::memory_order_relaxed) == 0 &&
+        t.compare_exchange_strong(free_entry, thread, std::memory_order_acq_rel))
+      return;
+  }
+  uint64_t low = lost_low.load(std::memory_order_relaxed);
+  while (thread < low && !lost_low.compare_exchange_weak(low, thread, std::memory_order_acq_rel)) {
+  }
+  uint64_t high = lost_high.load(std::memory_order_relaxed);
+  while (thread > high && !lost_high.compare_exchange_weak(high, thread, std::memory_order_acq_rel)) {
+  }
 }

@@ -71,8 +71,10 @@ TEST(ProcessThreads, AThreadKnowsANewInstanceEvenAtAnEndedOnesAddress) {
 
 // A thread that processed for more living instances than it can record (an offline bounce of a
 // large session on the host's user-interface thread) still knows an instance made afterwards as
-// one it never processed for, while the others live and after they have ended; so it does when
-// those instances found no room in the table of living instances either.
+// one it never processed for, while the others live and after they have ended, whatever it loses
+// later: an instance processed only on another thread, and the instances made between two of its
+// losses, stay unknown to it. So it does when those instances found no room in the table of
+// living instances either.
 TEST(ProcessThreads, AThreadThatOverflowedStillKnowsInstancesItNeverProcessed) {
   for (bool beyond_the_table : {false, true}) {
     SCOPED_TRACE(beyond_the_table ? "instances beyond the table of living ones" : "instances in the table");
@@ -90,20 +92,65 @@ TEST(ProcessThreads, AThreadThatOverflowedStillKnowsInstancesItNeverProcessed) {
 
       process_threads later;
       EXPECT_FALSE(later.HasRun()) << "while the 129 live";
+      // An instance that runs on an audio thread only, then 50 that run nowhere, then one more
+      // that this thread processes for and loses too.
+      process_threads elsewhere;
+      bool known_where_it_ran = false;
+      on_a_new_thread([&] {
+        elsewhere.Note();
+        known_where_it_ran = elsewhere.HasRun();
+      });
+      EXPECT_TRUE(known_where_it_ran);
+      std::vector<std::unique_ptr<process_threads>> between;
+      for (int i = 0; i < 50; ++i) between.push_back(std::make_unique<process_threads>());
+      process_threads lost_again;
+      lost_again.Note();
+      EXPECT_TRUE(lost_again.HasRun()) << "the second instance it lost";
+      auto none_known = [&](const char* when) {
+        EXPECT_FALSE(later.HasRun()) << when;
+        EXPECT_FALSE(elsewhere.HasRun()) << "processed only on another thread, " << when;
+        int known = 0;
+        for (auto& b : between) known += b->HasRun();
+        EXPECT_EQ(known, 0) << "instances made between two losses, " << when;
+      };
+      none_known("after the second loss");
       processed.clear();
       fillers.clear();
-      EXPECT_FALSE(later.HasRun()) << "after the 129 ended";
+      none_known("after the 129 ended");
       process_threads newer;
       EXPECT_FALSE(newer.HasRun());
       newer.Note();
       EXPECT_TRUE(newer.HasRun());
-      EXPECT_FALSE(later.HasRun()) << "after a newer instance joined the record";
+      none_known("after a newer instance joined the record");
     });
   }
 }
 
-// Once every instance over the span it could not record has ended, a thread that overflowed
-// answers exactly again: a second overflow counts only the instances it lost then.
+// One instance lost by more threads than it can name (each of them full of living instances)
+// still counts as processed on every one of them, and not on a thread made after them all.
+TEST(ProcessThreads, AnInstanceLostByManyThreadsIsKnownOnEachOfThem) {
+  std::vector<std::unique_ptr<process_threads>> processed;
+  for (int i = 0; i < 128; ++i) processed.push_back(std::make_unique<process_threads>());
+  process_threads shared;
+  int known = 0;
+  for (int t = 0; t < 40; ++t)
+    on_a_new_thread([&] {
+      for (auto& p : processed) p->Note();
+      shared.Note();
+      known += shared.HasRun();
+    });
+  EXPECT_EQ(known, 40);
+  bool unknown_on_a_later_thread = false;
+  on_a_new_thread([&] {
+    process_threads own;
+    own.Note();
+    unknown_on_a_later_thread = !shared.HasRun();
+  });
+  EXPECT_TRUE(unknown_on_a_later_thread);
+}
+
+// An instance made after one overflow, whose instances then ended, and before a second one is
+// never counted by either.
 TEST(ProcessThreads, AnOverflowIsForgottenOnceItsInstancesHaveEnded) {
   on_a_new_thread([] {
     {

@@ -28,6 +28,11 @@ bool editor_host::Open(Vst::IEditController* controller, std::string* why) {
   parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1250, 550, 0, 0, 0);
   XMapWindow(d, parent);
   XSync(d, False);
+  return Reattach(controller, why);
+}
+
+bool editor_host::Reattach(Vst::IEditController* controller, std::string* why) {
+  CloseView(true);
   view = IPtr<IPlugView>(controller->createView("editor"), false);
   frame = IPtr<plug_frame>(new plug_frame, false);
   if (!view || view->setFrame(frame) != kResultOk ||
@@ -49,12 +54,16 @@ unsigned long editor_host::ViewWindow() const {
   return child;
 }
 
+void editor_host::CloseView(bool release) {
+  if (!view) return;
+  view->removed();
+  if (!release) return;
+  view->setFrame(nullptr);
+  view = nullptr;
+}
+
 void editor_host::Close() {
-  if (view) {
-    view->removed();
-    view->setFrame(nullptr);
-    view = nullptr;
-  }
+  CloseView(true);
   frame = nullptr;
   if (display) {
     XDestroyWindow(static_cast<Display*>(display), parent);
@@ -68,6 +77,11 @@ bool editor_host::Open(Vst::IEditController*, std::string* why) {
   return false;
 }
 void editor_host::Close() {}
+void editor_host::CloseView(bool) {}
+bool editor_host::Reattach(Vst::IEditController*, std::string* why) {
+  *why = "the tests were built without X11";
+  return false;
+}
 unsigned long editor_host::ViewWindow() const { return 0; }
 #endif
 

@@ -18,6 +18,15 @@ class editor_host {
   bool Open(Steinberg::Vst::IEditController* controller, std::string* why);
   // removed(), the frame let go, the window destroyed.
   void Close();
+  // The host closes the editor, as it may from inside any call the plug-in makes to it:
+  // removed(); with release also the frame let go and the host's last reference to the view
+  // dropped. The host's window stays, for a later Reattach.
+  void CloseView(bool release);
+  // A new view of the controller attached to the same window, as a host that opens the editor
+  // again; false, with the reason, when it does not attach.
+  bool Reattach(Steinberg::Vst::IEditController* controller, std::string* why);
+  // The host's run loop, to set how it calls the view.
+  plug_frame* Frame() const { return frame; }
   // One turn of the host's run loop on this thread: the ready event handlers, then the timers.
   void Turn();
   // Waits at most ms for one of the view's event descriptors to become readable.

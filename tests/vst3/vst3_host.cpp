@@ -256,6 +256,7 @@ tresult component_handler::beginEdit(ParamID id) {
 tresult component_handler::performEdit(ParamID id, ParamValue value) {
   Record({callback_record::perform, id, value, 0, {}, false, false});
   TakeLock(false);
+  if (on_perform) on_perform(id, value);
   return kResultOk;
 }
 tresult component_handler::endEdit(ParamID id) {
@@ -310,6 +311,7 @@ tresult component_handler::queryInterface(const TUID iid, void** obj) {
 
 tresult context_menu::popup(UCoord x, UCoord y) {
   owner->MenuPoppedUp(record, x, y);
+  if (owner->on_popup) owner->on_popup();
   return kResultOk;
 }
 
@@ -601,17 +603,24 @@ tresult plug_frame::queryInterface(const TUID iid, void** obj) {
 }
 
 int plug_frame::FireTimers() {
-  // A timer may unregister itself (or others) while it runs: call a snapshot, holding refs.
+  // A timer may unregister itself (or others) while it runs: call a snapshot.
   std::vector<Linux::ITimerHandler*> now;
   for (auto& t : timers) {
-    t.handler->addRef();
+    if (holds_handlers) t.handler->addRef();
     now.push_back(t.handler);
   }
+  int called = 0;
   for (auto* h : now) {
-    h->onTimer();
-    h->release();
+    if (!holds_handlers) {
+      if (std::none_of(timers.begin(), timers.end(), [h](const timer_entry& t) { return t.handler == h; })) continue;
+      h->onTimer();
+    } else {
+      h->onTimer();
+      h->release();
+    }
+    ++called;
   }
-  return static_cast<int>(now.size());
+  return called;
 }
 
 int plug_frame::PollHandlers() {
@@ -619,15 +628,23 @@ int plug_frame::PollHandlers() {
   for (auto& h : handlers) {
     pollfd p{h.fd, POLLIN, 0};
     if (poll(&p, 1, 0) == 1 && (p.revents & POLLIN)) {
-      h.handler->addRef();
+      if (holds_handlers) h.handler->addRef();
       ready.push_back(h);
     }
   }
+  int called = 0;
   for (auto& h : ready) {
-    h.handler->onFDIsSet(h.fd);
-    h.handler->release();
+    if (!holds_handlers) {
+      auto registered = [&h](const handler_entry& e) { return e.handler == h.handler && e.fd == h.fd; };
+      if (std::none_of(handlers.begin(), handlers.end(), registered)) continue;
+      h.handler->onFDIsSet(h.fd);
+    } else {
+      h.handler->onFDIsSet(h.fd);
+      h.handler->release();
+    }
+    ++called;
   }
-  return static_cast<int>(ready.size());
+  return called;
 }
 
 // ---- instance ----

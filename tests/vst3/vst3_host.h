@@ -202,6 +202,12 @@ class component_handler final : public Steinberg::Vst::IComponentHandler, public
   std::vector<edit_call> edits;
   std::vector<int32> restarts;
 
+  // What the host does from inside a call of the plug-in's, on the calling thread, after
+  // recording it: inside performEdit, and inside its context menu's popup (hosts' menus run a
+  // loop of their own there).
+  std::function<void(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue)> on_perform;
+  std::function<void()> on_popup;
+
  private:
   void Record(callback_record r);
   void TakeLock(bool restart);
@@ -368,6 +374,10 @@ class plug_frame final : public Steinberg::IPlugFrame, public Steinberg::Linux::
   std::vector<timer_entry> timers;
   int handler_registrations = 0;
   int timer_registrations = 0;
+  // Whether the run loop holds a reference on a handler while it calls it. Without one, as some
+  // hosts' loops, a handler released inside its own call lives only as long as it holds itself;
+  // a handler unregistered by an earlier call in the same pass is not called.
+  bool holds_handlers = true;
   std::vector<Steinberg::ViewRect> resize_requests;
 };
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "vst3_editor_host.h"
-#include "vst3_fixture.h"
+#include "vst3_named_host.h"
 #include "x11_events.h"
 
 #if VARNIX_TEST_X11
@@ -25,80 +25,6 @@
 #endif
 
 using namespace vst3_test;
-
-namespace {
-
-constexpr ParamID kVolume = 1;             // "Volume Control": the 32 x 32 knob at 849, 215
-constexpr int kVolumeX = 865, kVolumeY = 231;  // its centre
-
-int restarts_with(const std::vector<callback_record>& log, int32 flag) {
-  int n = 0;
-  for (const callback_record& r : log) n += r.kind == callback_record::restart && (r.flags & flag);
-  return n;
-}
-
-// The host's audio thread: blocks under the host's process lock, one after another, until it
-// is stopped.
-class audio_thread {
- public:
-  audio_thread(IAudioProcessor* processor, host_process_lock& lock) {
-    thread = std::thread([this, processor, &lock] {
-      process_buffers out(kSample32, 2, 48000);
-      for (int b = 0; !stop; ++b) {
-        {
-          std::lock_guard<host_process_lock> g(lock);
-          out.Process(processor, 128);
-        }
-        ++blocks;
-        if (b % 64 == 0) out = process_buffers(kSample32, 2, 48000);  // keeps the history short
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    });
-  }
-  ~audio_thread() {
-    stop = true;
-    thread.join();
-  }
-  // Waits until the thread has run n more blocks; false when it does not get there.
-  bool RunsOn(int n = 2) {
-    const int target = blocks.load() + n;
-    for (int i = 0; i < 10000 && blocks.load() < target; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return blocks.load() >= target;
-  }
-  std::atomic<int> blocks{0};
-
- private:
-  std::atomic<bool> stop{false};
-  std::thread thread;
-};
-
-class Vst3HostNames : public Vst3Plugin {
- protected:
-  // A new instance, initialised by a host of this name whose handler answers as set; what the
-  // initialisation posted has reached the host and is forgotten.
-  void OpenNamed(instance& p, std::u16string name, bool context_menus = false, bool menus_refused = false) {
-    host = IPtr<host_application>(new host_application, false);
-    host->name = std::move(name);
-    handler = IPtr<component_handler>(new component_handler, false);
-    handler->context_menus = context_menus;
-    handler->menus_refused = menus_refused;
-    handler->host_lock = &host_lock;
-    ASSERT_TRUE(Open(p));
-    p.controller->getParameterCount();  // a call on this thread: the posts reach the host at its end
-    handler->ClearLog();
-  }
-
-  // setupProcessing under the host's lock, as hosts call it.
-  void LockedSetup(instance& p) {
-    std::lock_guard<host_process_lock> g(host_lock);
-    ProcessSetup setup{kRealtime, kSample32, 512, 48000};
-    EXPECT_EQ(p.processor->setupProcessing(setup), kResultOk);
-  }
-
-  host_process_lock host_lock;
-};
-
-}  // namespace
 
 // The name is read as the host gives it, up to 127 characters whether or not it ends; only
 // ASCII letters compare without case.
@@ -193,14 +119,7 @@ TEST_F(Vst3HostNames, ARightPressOnAKnobOpensReapersMenuForItsParameterElseTheKn
     ASSERT_NE(child, 0u);
     Start(p);
     audio_thread audio(p.processor, host_lock);
-    auto pump = [&](const std::function<bool()>& done) {
-      for (int round = 0; round < 50; ++round) {
-        editor.Turn();
-        if (done()) return;
-        editor.WaitForEvents(100);
-      }
-    };
-    pump([] { return true; });
+    pump(editor, [] { return true; });
     const double before = p.controller->getParamNormalized(kVolume);
     ASSERT_NE(before, 0.37);
     handler->ClearLog();
@@ -209,7 +128,7 @@ TEST_F(Vst3HostNames, ARightPressOnAKnobOpensReapersMenuForItsParameterElseTheKn
     for (const int type : {ButtonPress, ButtonRelease}) send_button(display, child, type, kVolumeX, kVolumeY, Button3);
     for (const KeySym sym : {XK_3, XK_7, XK_Return}) send_key(display, child, sym);
     XSync(display, False);
-    pump([&] {
+    pump(editor, [&] {
       return r.host_menu ? !handler->Menus().empty() && handler->Menus().front().popped_up
                          : p.controller->getParamNormalized(kVolume) != before;
     });
@@ -238,6 +157,44 @@ TEST_F(Vst3HostNames, ARightPressOnAKnobOpensReapersMenuForItsParameterElseTheKn
       EXPECT_NEAR(p.controller->getParamNormalized(kVolume), 0.37, 1e-9);
       EXPECT_GE(volume_edits, 3) << "the host heard nothing of the knob's edit";
     }
+  }
+}
+
+// Two editor views of one instance: a right press in the second asks for the host's menu with
+// the second view, whether the first is attached too or was made and never attached.
+TEST_F(Vst3HostNames, TheHostsMenuBelongsToTheViewThatWasPressed) {
+  const char* display_name = std::getenv("DISPLAY");
+  if (!display_name || !*display_name) GTEST_SKIP() << "DISPLAY is unset; run under xvfb-run";
+  for (const bool first_attached : {true, false}) {
+    SCOPED_TRACE(first_attached ? "both attached" : "the first never attached");
+    instance p;
+    OpenNamed(p, u"REAPER", true);
+    std::string why;
+    editor_host first, second;
+    IPtr<IPlugView> unattached;
+    if (first_attached)
+      ASSERT_TRUE(first.Open(p.controller, &why)) << why;
+    else
+      unattached = IPtr<IPlugView>(p.controller->createView("editor"), false);
+    ASSERT_TRUE(second.Open(p.controller, &why)) << why;
+    Start(p);
+    audio_thread audio(p.processor, host_lock);
+    first.Turn();
+    pump(second, [] { return true; });
+
+    auto* display = static_cast<Display*>(second.Connection());
+    for (const int type : {ButtonPress, ButtonRelease})
+      send_button(display, second.ViewWindow(), type, kVolumeX, kVolumeY, Button3);
+    XSync(display, False);
+    pump(second, [&] { return !handler->Menus().empty(); });
+    first.Turn();
+
+    const std::vector<context_menu_record> menus = handler->Menus();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].view, second.View());
+    EXPECT_TRUE(menus[0].popped_up);
+    EXPECT_EQ(menus[0].x, kVolumeX);
+    EXPECT_EQ(menus[0].y, kVolumeY);
   }
 }
 #endif
