@@ -16,6 +16,7 @@
 #include "download_state.h"
 #include "http_client.h"
 #include "service_requests.h"
+#include "start_program.h"
 #include "vandrilHTTP.h"
 #include "vandril_sites.h"
 
@@ -166,9 +167,9 @@ void IvandrilDownloadControl::OnMouseUp(int x, int y, IMouseMod* pMod) {
     return;
   }
   if (status == G::kFailed && within(x, y, 442, 395, 569, 411)) {
+    // Started itself: the opener for links would open the program as a document.
     char program[4096];
-    if (ProgramPath(program, sizeof program))
-      if (IGraphics* gui = GetGUI()) gui->OpenURL(program, nullptr, nullptr, nullptr, true);
+    if (ProgramPath(program, sizeof program)) start_program(program);
     return;
   }
   if (status == G::kFailed && within(x, y, 787, 395, 981, 411)) {

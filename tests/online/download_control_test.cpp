@@ -1,12 +1,16 @@
 // The download panel on its own: progress text and cancel, clicks by status and area, what it
 // draws, and the data-present test with damaged files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IGraphics.h"
@@ -16,6 +20,7 @@
 #include "headless_plug.h"
 #include "instrument_writer.h"
 #include "make_bitmaps.h"
+#include "start_program.h"
 #include "temp_folder.h"
 
 namespace {
@@ -141,23 +146,82 @@ TEST_F(DownloadControlTest, ClicksByStatusAndArea) {
   }
 }
 
-TEST_F(DownloadControlTest, FailedPanelOpensTheProgramAndTheMakersSite) {
+TEST_F(DownloadControlTest, FailedPanelOpensTheMakersSiteAsALink) {
   process_download_state().SetStatus(G::kFailed);
   IMouseMod mod(true);
-  panel->OnMouseUp(500, 400, &mod);
   panel->OnMouseUp(900, 400, &mod);
-  ASSERT_EQ(spawned.size(), 1u);  // the program does not exist here: nothing to open
+  ASSERT_EQ(spawned.size(), 1u);
   EXPECT_EQ(spawned[0], (std::vector<std::string>{"xdg-open", "https://www.zorbiltanq.example"}));
+}
 
+// What the program area starts: the file at the program path, run by the system as a program
+// of its own. The script reports how it was started.
+TEST_F(DownloadControlTest, ProgramAreaStartsTheInstalledProgramItself) {
   char program[4096];
   ASSERT_TRUE(IvandrilDownloadControl::ProgramPath(program, sizeof program));
   EXPECT_EQ(std::string(program), folder.path + "xdg-data/ZorbilTanq/Varnix/varnix-app");
-  std::filesystem::create_directories(folder.path + "xdg-data/ZorbilTanq/Varnix");
-  std::ofstream(program) << "#!/bin/sh\n";
-  spawned.clear();
-  panel->OnMouseUp(500, 400, &mod);
-  ASSERT_EQ(spawned.size(), 1u);
-  EXPECT_EQ(spawned[0], (std::vector<std::string>{"xdg-open", program}));
+  const std::string marker = folder.path + "started";
+  const std::string script = "#!/bin/sh\n"
+                             "read -r pid comm state ppid pgrp sid rest < /proc/$$/stat\n"
+                             "echo \"$pid $ppid $sid $#\" > '" + marker + ".part' && mv '" + marker + ".part' '" +
+                             marker + "'\n";
+  const auto place = [&](std::filesystem::perms mode) {
+    std::ofstream(program) << script;
+    std::filesystem::permissions(program, mode);
+  };
+  using P = std::filesystem::perms;
+  struct row {
+    const char* what;
+    std::function<void()> install;
+    bool starts;
+  } rows[] = {
+      {"program", [&] { place(P(0755)); }, true},
+      {"nothing there", [] {}, false},
+      {"a folder", [&] { std::filesystem::create_directory(program); }, false},
+      {"a file without the run bit", [&] { place(P(0644)); }, false},
+  };
+  // Waits for the script's report: pid, parent, session and argument count.
+  const auto started = [&](std::vector<long>* report) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!std::filesystem::exists(marker)) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(marker);
+    report->assign(4, -1);
+    for (long& v : *report) in >> v;
+    std::filesystem::remove(marker);
+    return true;
+  };
+  process_download_state().SetStatus(G::kFailed);
+  IMouseMod mod(true);
+  for (const auto& r : rows) {
+    std::filesystem::remove_all(folder.path + "xdg-data");
+    std::filesystem::create_directories(folder.path + "xdg-data/ZorbilTanq/Varnix");
+    r.install();
+    spawned.clear();
+    // The same start twice: directly, and by the click.
+    for (int via_click = 0; via_click < 2; ++via_click) {
+      if (via_click) {
+        panel->OnMouseUp(500, 400, &mod);
+      } else {
+        EXPECT_EQ(start_program(program), r.starts) << r.what;
+      }
+      if (!r.starts) {
+        EXPECT_FALSE(std::filesystem::exists(marker)) << r.what << " " << via_click;
+        continue;
+      }
+      std::vector<long> report;
+      ASSERT_TRUE(started(&report)) << r.what << " " << via_click;
+      EXPECT_EQ(report[3], 0) << "no arguments";
+      EXPECT_EQ(report[2], report[0]) << "a session of its own";
+      EXPECT_NE(report[1], long(getpid())) << "never our child";
+      // Nothing the start made is left for us to reap.
+      EXPECT_LE(waitpid(-1, nullptr, WNOHANG), 0);
+    }
+    EXPECT_TRUE(spawned.empty()) << r.what;  // never handed to the link opener
+    EXPECT_EQ(faces.GetStatus(), G::kFailed);
+  }
 }
 
 TEST_F(DownloadControlTest, DrawsTheBitmapOfTheStatusAndTakesClicksOnlyWhenShown) {
