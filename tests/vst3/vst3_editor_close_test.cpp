@@ -58,10 +58,8 @@ TEST_F(Vst3HostNames, AHostThatClosesTheEditorInsideACallOfItsGoesOn) {
     editor.Frame()->holds_handlers = !r.release;
     Start(p);
     audio_thread audio(p.processor, host_lock);
-    pump(editor, [] { return true; });
-    const double before = p.controller->getParamNormalized(kVolume);
+    const double before = ReadyForAPress(p, editor);
     ASSERT_NE(before, 0.37);
-    handler->ClearLog();
 
     bool closed = false;
     size_t calls_at_close = 0;

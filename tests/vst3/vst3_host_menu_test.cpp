@@ -119,10 +119,8 @@ TEST_F(Vst3HostNames, ARightPressOnAKnobOpensReapersMenuForItsParameterElseTheKn
     ASSERT_NE(child, 0u);
     Start(p);
     audio_thread audio(p.processor, host_lock);
-    pump(editor, [] { return true; });
-    const double before = p.controller->getParamNormalized(kVolume);
+    const double before = ReadyForAPress(p, editor);
     ASSERT_NE(before, 0.37);
-    handler->ClearLog();
 
     // Queued before the view reads any: a value-entry box's loop takes what follows the press.
     for (const int type : {ButtonPress, ButtonRelease}) send_button(display, child, type, kVolumeX, kVolumeY, Button3);

@@ -61,6 +61,15 @@ class audio_thread {
   std::thread thread;
 };
 
+// Turns the editor's run loop until done() holds, for 5 s at most.
+inline void pump(editor_host& editor, const std::function<bool()>& done) {
+  for (int round = 0; round < 50; ++round) {
+    editor.Turn();
+    if (done()) return;
+    editor.WaitForEvents(100);
+  }
+}
+
 class Vst3HostNames : public Vst3Plugin {
  protected:
   // A new instance, initialised by a host of this name whose handler answers as set; what the
@@ -84,16 +93,16 @@ class Vst3HostNames : public Vst3Plugin {
     EXPECT_EQ(p.processor->setupProcessing(setup), kResultOk);
   }
 
+  // The editor's first turns run and what they delivered forgotten, ready for the user's press;
+  // returns Volume's value then.
+  double ReadyForAPress(instance& p, editor_host& editor) {
+    pump(editor, [] { return true; });
+    const double volume = p.controller->getParamNormalized(kVolume);
+    handler->ClearLog();
+    return volume;
+  }
+
   host_process_lock host_lock;
 };
-
-// Turns the editor's run loop until done() holds, for 5 s at most.
-inline void pump(editor_host& editor, const std::function<bool()>& done) {
-  for (int round = 0; round < 50; ++round) {
-    editor.Turn();
-    if (done()) return;
-    editor.WaitForEvents(100);
-  }
-}
 
 }  // namespace vst3_test
