@@ -611,13 +611,10 @@ int plug_frame::FireTimers() {
   }
   int called = 0;
   for (auto* h : now) {
-    if (!holds_handlers) {
-      if (std::none_of(timers.begin(), timers.end(), [h](const timer_entry& t) { return t.handler == h; })) continue;
-      h->onTimer();
-    } else {
-      h->onTimer();
-      h->release();
-    }
+    auto registered = [h](const timer_entry& t) { return t.handler == h; };
+    if (!holds_handlers && std::none_of(timers.begin(), timers.end(), registered)) continue;
+    h->onTimer();
+    if (holds_handlers) h->release();
     ++called;
   }
   return called;
@@ -634,14 +631,10 @@ int plug_frame::PollHandlers() {
   }
   int called = 0;
   for (auto& h : ready) {
-    if (!holds_handlers) {
-      auto registered = [&h](const handler_entry& e) { return e.handler == h.handler && e.fd == h.fd; };
-      if (std::none_of(handlers.begin(), handlers.end(), registered)) continue;
-      h.handler->onFDIsSet(h.fd);
-    } else {
-      h.handler->onFDIsSet(h.fd);
-      h.handler->release();
-    }
+    auto registered = [&h](const handler_entry& e) { return e.handler == h.handler && e.fd == h.fd; };
+    if (!holds_handlers && std::none_of(handlers.begin(), handlers.end(), registered)) continue;
+    h.handler->onFDIsSet(h.fd);
+    if (holds_handlers) h.handler->release();
     ++called;
   }
   return called;
