@@ -263,8 +263,8 @@ TEST_F(AppJack, ASecondStartEndsAtOnceAndLeavesTheFirstPlaying) {
   ASSERT_EQ(stat(SettingsPath().c_str(), &before), 0);
 
   app_process second(VARNIX_APP_PATH, Environment(server_name), root + "out2.txt", root + "err2.txt");
-  EXPECT_EQ(second.Wait(20000), 0);
-  EXPECT_TRUE(app->Running());
+  EXPECT_EQ(second.Wait(20000), 0) << read_file(root + "out2.txt") << read_file(root + "err2.txt");
+  EXPECT_TRUE(app->Running()) << Log();
   struct stat after = {};
   ASSERT_EQ(stat(SettingsPath().c_str(), &after), 0);
   EXPECT_EQ(read_file(SettingsPath()), settings_before);
@@ -275,7 +275,8 @@ TEST_F(AppJack, ASecondStartEndsAtOnceAndLeavesTheFirstPlaying) {
   // The first still plays.
   ASSERT_TRUE(tester->WaitForFrames(80 * kPeriod, 20000));
   const int64_t at = PlayNote(0x90, 64, 0.3);
-  EXPECT_GT(peak(tester->Left(), static_cast<size_t>(at), tester->Left().size()), 0.01f);
+  EXPECT_GT(peak(tester->Left(), static_cast<size_t>(at), tester->Left().size()), 0.01f)
+      << "note sent at frame " << at << " of " << tester->Left().size() << "\n" << Log();
   EXPECT_EQ(app->Stop(), 0) << Log();
 }
 

@@ -81,11 +81,18 @@ jack_server::jack_server(const std::string& server_name, int rate, int period) :
                "-p", std::to_string(period)},
               nullptr, log, log);
   if (pid <= 0) return;
+  // Each failed probe has libjack print five lines, which would bury a failing test's own
+  // message: probe once the server's socket is there, and only now and then before that.
+  const std::string socket = "/dev/shm/jack_" + name + "_" + std::to_string(getuid()) + "_0";
+  auto last_probe = clock_type::now();
   ready = wait_until(10000, [&] {
     if (waitpid(pid, nullptr, WNOHANG) == pid) {
       pid = -1;
       return true;
     }
+    const auto now = clock_type::now();
+    if (access(socket.c_str(), F_OK) != 0 && now - last_probe < std::chrono::milliseconds(500)) return false;
+    last_probe = now;
     jack_client_t* probe = open_client("varnix-probe", name);
     if (!probe) return false;
     jack_client_close(probe);
