@@ -131,6 +131,11 @@ void IvandrilFaderControl::OnMouseUp(int x, int y, IMouseMod* pMod) {
   if (mFaderPartner) mFaderPartner->OnMouseUp(x, y, pMod);
 }
 
+void IvandrilFaderControl::OnPressCancelled() {
+  mDraggingItself = false;
+  if (mFaderPartner) mFaderPartner->OnPressCancelled();
+}
+
 IRECT IvandrilFaderControl::DrawnHandleRECT() const {
   IRECT r = GetHandleRECT(ParamNormalized());
   r.L -= mWideningLeft;

@@ -27,6 +27,7 @@ class IvandrilFaderControl : public IFaderControl, public value_window_face {
   // ---- editor thread ----
   void OnMouseDown(int x, int y, IMouseMod* pMod) override;
   void OnMouseUp(int x, int y, IMouseMod* pMod) override;
+  void OnPressCancelled() override;
   void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* pMod) override;
   void OnMouseDblClick(int x, int y, IMouseMod* pMod) override {}
   void OnMouseWheel(int x, int y, IMouseMod* pMod, int d) override {}

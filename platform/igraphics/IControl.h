@@ -27,6 +27,9 @@ class IControl {
   // A right-button press on a control with a parameter opens the value-entry box.
   virtual void OnMouseDown(int x, int y, IMouseMod* pMod);
   virtual void OnMouseUp(int x, int y, IMouseMod* pMod) {}
+  // The press ends without its release (its editor closed inside a call of its own, or the
+  // release went to another window): what the press holds ends, and no value changes.
+  virtual void OnPressCancelled() {}
   virtual void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* pMod) {}
   virtual void OnMouseDblClick(int x, int y, IMouseMod* pMod);
   virtual void OnMouseWheel(int x, int y, IMouseMod* pMod, int d) {}

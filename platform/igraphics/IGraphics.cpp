@@ -2,6 +2,7 @@
 // links.
 #include "IGraphics.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "IBitmapControl.h"
@@ -193,6 +194,7 @@ IRECT IGraphics::TakeInvalidRegion() {
 // ---- events ----
 
 void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod) {
+  turn t(this);
   mMouseX = x;
   mMouseY = y;
   if (mModal) {
@@ -209,6 +211,20 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod) {
   pressControl(c, x, y, mod, false);
 }
 
+void IGraphics::endPress(IControl* c, bool release, int x, int y, const IMouseMod& mod) {
+  if (!c || mCapture != c) return;
+  mCapture = nullptr;
+  mHeldRelease = false;
+  if (release) {
+    IMouseMod m = mod;
+    c->OnMouseUp(x, y, &m);
+  } else {
+    c->OnPressCancelled();
+  }
+  // Even when the release closed the editor: the edit it came in still ends.
+  endGesture(c);
+}
+
 // A box the press opened was answered by a key after the button had come up: no release is
 // left to end the press, so it ends now. (A box answered by a click leaves that click's
 // release to end it.)
@@ -216,24 +232,23 @@ void IGraphics::endHeldPress(IControl* c) {
   if (!mHeldRelease) return;
   mHeldRelease = false;
   if (mCapture != c || mSwallowRelease) return;
-  IMouseMod m = mHeldMod;
-  c->OnMouseUp(mHeldX, mHeldY, &m);
-  endGesture(c);
-  mCapture = nullptr;
+  endPress(c, true, mHeldX, mHeldY, mHeldMod);
 }
 
 // Captures the control and hands it the press inside the host's edit gesture; the release that
-// follows (or a box answered meanwhile) ends the gesture.
+// follows (or a box answered meanwhile) ends the gesture. A close inside any of it has ended the
+// press already: the control then gets nothing more.
 void IGraphics::pressControl(IControl* c, int x, int y, const IMouseMod& mod, bool dbl) {
   mCapture = c;
-  beginGesture(c);
-  IMouseMod m = mod;
   mHeldRelease = false;
+  beginGesture(c);
+  if (mCapture != c) return;
+  IMouseMod m = mod;
   if (dbl)
     c->OnMouseDblClick(x, y, &m);
   else
     c->OnMouseDown(x, y, &m);
-  endHeldPress(c);
+  if (mCapture == c) endHeldPress(c);
 }
 
 void IGraphics::beginGesture(IControl* c) {
@@ -251,6 +266,7 @@ void IGraphics::endGesture(IControl* c) {
 }
 
 void IGraphics::OnMouseUp(int x, int y, const IMouseMod& mod) {
+  turn t(this);
   mMouseX = x;
   mMouseY = y;
   if (mModal) {
@@ -265,19 +281,13 @@ void IGraphics::OnMouseUp(int x, int y, const IMouseMod& mod) {
   }
   const bool swallowed = mSwallowRelease;
   mSwallowRelease = false;
-  IControl* c = mCapture;
-  if (!c) return;
   // The release that answered a menu or box is not a click on the control; it still ends the
   // control's press.
-  if (!swallowed) {
-    IMouseMod m = mod;
-    c->OnMouseUp(x, y, &m);
-  }
-  endGesture(c);
-  mCapture = nullptr;
+  endPress(mCapture, !swallowed, x, y, mod);
 }
 
 void IGraphics::OnMouseDrag(int x, int y, const IMouseMod& mod) {
+  turn t(this);
   const int dX = x - mMouseX, dY = y - mMouseY;
   mMouseX = x;
   mMouseY = y;
@@ -292,6 +302,7 @@ void IGraphics::OnMouseDrag(int x, int y, const IMouseMod& mod) {
 }
 
 void IGraphics::OnMouseDblClick(int x, int y, const IMouseMod& mod) {
+  turn t(this);
   if (mModal || mCapture) return OnMouseDown(x, y, mod);
   const int idx = GetMouseControlIdx(x, y);
   if (idx < 0) return;
@@ -325,6 +336,7 @@ void IGraphics::OnMouseOut() {
 }
 
 void IGraphics::OnMouseWheel(int x, int y, const IMouseMod& mod, int d) {
+  turn t(this);
   if (mModal) return;
   IControl* c = GetControl(GetMouseControlIdx(x, y));
   if (!c) return;
@@ -333,6 +345,7 @@ void IGraphics::OnMouseWheel(int x, int y, const IMouseMod& mod, int d) {
 }
 
 bool IGraphics::OnKeyDown(int x, int y, int key) {
+  turn t(this);
   if (mModal) {
     mModal->Key(key);
     if (!mModal->Answered()) repaintModal();
@@ -344,13 +357,28 @@ bool IGraphics::OnKeyDown(int x, int y, int key) {
 
 void IGraphics::OnWindowClose() {
   if (mModal) mModal->Key(27);
-  if (!mCapture) return;
-  IControl* c = mCapture;
-  IMouseMod none;
-  c->OnMouseUp(mMouseX, mMouseY, &none);
-  endGesture(c);
-  mCapture = nullptr;
   mSwallowRelease = false;
+  // Inside a turn the close came from a call the editor made: the control gets nothing more.
+  endPress(mCapture, mTurns == 0, mMouseX, mMouseY, IMouseMod());
+}
+
+void IGraphics::CancelPress() {
+  if (mModal) return;  // the press's box is still open and ends it
+  turn t(this);
+  endPress(mCapture, false, mMouseX, mMouseY, IMouseMod());
+}
+
+// ---- windows ----
+
+void IGraphics::AddWindow(const void* window) {
+  RemoveWindow(window);
+  mWindows.push_back(window);
+  ++mHolderChanges;
+}
+
+void IGraphics::RemoveWindow(const void* window) {
+  if (HeldBy(window)) ++mHolderChanges;
+  mWindows.erase(std::remove(mWindows.begin(), mWindows.end(), window), mWindows.end());
 }
 
 // ---- menus and message boxes ----

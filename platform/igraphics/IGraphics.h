@@ -82,9 +82,41 @@ class IGraphics {
   void OnMouseOut();
   void OnMouseWheel(int x, int y, const IMouseMod& mod, int d);
   bool OnKeyDown(int x, int y, int key);
-  // The window closes: a captured control gets its release.
+  // The window closes. Between the editor's turns, a captured control gets its release; inside
+  // one (the host closed the editor inside a call the editor made to it) the press is cancelled.
+  // Either way the press's gesture ends, once.
   void OnWindowClose();
+  // The press's release went elsewhere (a host's menu grabbed the pointer): the press is
+  // cancelled and its gesture ends.
+  void CancelPress();
   IControl* CapturedControl() const { return mCapture; }
+
+  // One turn of the editor's front end (or of a view that hosts it): a close that comes while
+  // one is on the stack came inside a call the editor made.
+  class turn {
+   public:
+    explicit turn(IGraphics* graphics) : mGraphics(graphics) {
+      if (mGraphics) ++mGraphics->mTurns;
+    }
+    ~turn() {
+      if (mGraphics) --mGraphics->mTurns;
+    }
+    turn(const turn&) = delete;
+    turn& operator=(const turn&) = delete;
+
+   private:
+    IGraphics* mGraphics;
+  };
+
+  // ---- windows ----
+  // Windows that show this editor, in the order they opened. The newest holds it: only that one
+  // takes input, redraws and runs boxes; the others show nothing further until a close hands
+  // the editor back to the newest that is left.
+  void AddWindow(const void* window);
+  void RemoveWindow(const void* window);
+  bool HeldBy(const void* window) const { return !mWindows.empty() && mWindows.back() == window; }
+  // Counts the changes of holder, from 1.
+  unsigned HolderChanges() const { return mHolderChanges; }
 
   // ---- painting ----
   // The timer tick: applies what other threads posted, then redraws around every dirty
@@ -139,6 +171,9 @@ class IGraphics {
   void beginGesture(IControl* c);
   void endGesture(IControl* c);
   void endHeldPress(IControl* c);
+  // Takes the capture from c, if c still has it, and ends its press: with its release, or
+  // cancelled; then the gesture. Whatever the release calls sees no press left to end.
+  void endPress(IControl* c, bool release, int x, int y, const IMouseMod& mod);
   IRECT bounds() const { return IRECT(0, 0, mWidth, mHeight); }
   bool mayPaint() const;
 
@@ -152,6 +187,9 @@ class IGraphics {
   module_resource_table mResources;
   IRECT mClip, mInvalid;
   IControl* mCapture = nullptr;
+  int mTurns = 0;
+  std::vector<const void*> mWindows;
+  unsigned mHolderChanges = 1;
   IControl* mMouseOver = nullptr;
   int mMouseX = 0, mMouseY = 0;
   bool mHandleMouseOver = false;

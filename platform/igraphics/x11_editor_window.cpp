@@ -86,8 +86,9 @@ bool x11_editor_window::Open(unsigned long parent) {
   mImage = XCreateImage(d, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                         reinterpret_cast<char*>(const_cast<uint32_t*>(s.Pixels())), static_cast<unsigned>(s.Width()),
                         static_cast<unsigned>(s.Height()), 32, s.Width() * 4);
-  mGraphics->SetModalLoop([this] { runModal(); }, this);
-  mGraphics->PaintAll();
+  // The newest window holds the editor.
+  mGraphics->AddWindow(this);
+  takeHold();
   XMapWindow(d, mWindow);
   present();
   return true;
@@ -95,8 +96,7 @@ bool x11_editor_window::Open(unsigned long parent) {
 
 void x11_editor_window::Close() {
   if (!mDisplay) return;
-  mGraphics->OnWindowClose();
-  mGraphics->ClearModalLoop(this);
+  letGo();
   Display* d = display(mDisplay);
   if (mImage) {
     auto* image = static_cast<XImage*>(mImage);
@@ -127,12 +127,35 @@ void x11_editor_window::windowGone() {
   mWindow = 0;
   mEmbedder = 0;
   mFocused = mActive = false;
-  mGraphics->OnWindowClose();  // an open menu or box is answered: nobody can see it any more
+  letGo();  // an open menu or box is answered: nobody can see it any more
+}
+
+// Only the holder's press and box are the editor's: another window's close ends neither.
+void x11_editor_window::letGo() {
+  if (mGraphics->HeldBy(this)) {
+    mGraphics->OnWindowClose();
+    mGraphics->ClearModalLoop(this);
+  }
+  mGraphics->RemoveWindow(this);
+}
+
+bool x11_editor_window::Holds() const { return mDisplay && mWindow && mGraphics->HeldBy(this); }
+
+// A window the editor came to, or came back to, shows it whole and runs its boxes.
+void x11_editor_window::takeHold() {
+  if (mHeldAt == mGraphics->HolderChanges()) return;
+  mHeldAt = mGraphics->HolderChanges();
+  mGraphics->SetModalLoop([this] { runModal(); }, this);
+  mGraphics->PaintAll();
 }
 
 void x11_editor_window::present() {
-  if (!mDisplay || !mImage || !mWindow) return;
-  IRECT r = mGraphics->TakeInvalidRegion().Intersect(IRECT(0, 0, mGraphics->Width(), mGraphics->Height()));
+  if (!mDisplay || !mImage || !mWindow || !mGraphics->HeldBy(this)) return;
+  putImage(mGraphics->TakeInvalidRegion());
+}
+
+void x11_editor_window::putImage(IRECT r) {
+  r = r.Intersect(IRECT(0, 0, mGraphics->Width(), mGraphics->Height()));
   // An idle tick draws nothing and costs no trip to the server.
   if (r.W() <= 0 || r.H() <= 0) return;
   XPutImage(display(mDisplay), mWindow, static_cast<GC>(mGC), static_cast<XImage*>(mImage), r.L, r.T, r.L, r.T,
@@ -141,7 +164,26 @@ void x11_editor_window::present() {
   XSync(display(mDisplay), False);
 }
 
+// A window that does not hold the editor keeps up with its host and shows what it last showed.
+void x11_editor_window::dispatchIdle(void* event) {
+  XEvent& e = *static_cast<XEvent*>(event);
+  switch (e.type) {
+    case Expose:
+      if (e.xexpose.count == 0 && mImage) putImage(IRECT(0, 0, mGraphics->Width(), mGraphics->Height()));
+      break;
+    case DestroyNotify:
+      if (e.xdestroywindow.window == mWindow) windowGone();
+      break;
+    case ClientMessage:
+      if (e.xclient.message_type == mXEmbedAtom && e.xclient.format == 32)
+        xembedMessage(e.xclient.data.l[1], e.xclient.data.l[3]);
+      break;
+    default: break;
+  }
+}
+
 void x11_editor_window::dispatch(void* event) {
+  if (!Holds()) return dispatchIdle(event);
   XEvent& e = *static_cast<XEvent*>(event);
   switch (e.type) {
     case Expose:
@@ -157,6 +199,9 @@ void x11_editor_window::dispatch(void* event) {
         break;
       }
       if (b.button != Button1 && b.button != Button3) break;
+      // No button was down before this one, yet a press still holds the editor: its release went
+      // elsewhere (a host's menu grabbed the pointer).
+      if (!(b.state & (Button1Mask | Button3Mask)) && mGraphics->CapturedControl()) mGraphics->CancelPress();
       // Under XEmbed the keys come through the embedder, and only while its window is active and
       // the focus is here: a click asks for the focus, so that a value-entry box gets what is typed.
       if (mEmbedder && !(mActive && mFocused)) sendToEmbedder(kRequestFocus);
@@ -244,8 +289,8 @@ void x11_editor_window::sendToEmbedder(long message) {
 void x11_editor_window::ProcessEvents() {
   if (!mDisplay) return;
   Display* d = display(mDisplay);
-  // A box opened by what comes now runs this window's loop.
-  mGraphics->SetModalLoop([this] { runModal(); }, this);
+  IGraphics::turn t(mGraphics);
+  if (Holds()) takeHold();
   // The round trip in present() can queue events without the socket showing them to the
   // host's run loop, so the queue is emptied again afterwards.
   do {
@@ -260,7 +305,10 @@ void x11_editor_window::ProcessEvents() {
 
 void x11_editor_window::Paint() {
   if (!mDisplay) return;
-  mGraphics->OnTimer();
+  if (Holds()) {
+    takeHold();
+    mGraphics->OnTimer();
+  }
   // Events first: a DestroyNotify waiting there means nothing may be drawn.
   ProcessEvents();
 }

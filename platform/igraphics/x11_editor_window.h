@@ -4,9 +4,13 @@
 // redraw timer come through the host's run loop; menus and boxes run a nested event loop.
 // It is an XEmbed client: it carries _XEMBED_INFO from its creation and follows the embedder's
 // messages, and it maps itself, so hosts that do not speak XEmbed show it too.
+// Several windows may show one editor: the newest holds it (see IGraphics::AddWindow); the
+// others keep their last picture and take no input until the editor comes back to them.
 // It has its own display connection. A host may destroy its window before it closes the editor:
 // the window learns that from the DestroyNotify (or checks before it destroys) and asks nothing
 // more of the gone window; no X error from that reaches the host's error handler.
+
+#include "IGraphicsStructs.h"
 
 class IGraphics;
 
@@ -23,6 +27,8 @@ class x11_editor_window {
   // A press in progress gets its release before the window goes.
   void Close();
   bool IsOpen() const { return mDisplay != nullptr; }
+  // Open, and the window the editor takes input from and draws to.
+  bool Holds() const;
   unsigned long Window() const { return mWindow; }
   // The connection's file descriptor, for the host's run loop; -1 when closed.
   int ConnectionFd() const;
@@ -42,9 +48,14 @@ class x11_editor_window {
 
  private:
   void dispatch(void* event);  // XEvent*
+  void dispatchIdle(void* event);
+  // The window leaves the editor: the holder's press and box end with it.
+  void letGo();
+  void takeHold();
   // The server destroyed the window (the host destroyed its own first).
   void windowGone();
   void present();
+  void putImage(IRECT r);
   void runModal();
   void xembedMessage(long message, long data1);
   void sendToEmbedder(long message);
@@ -61,4 +72,5 @@ class x11_editor_window {
   unsigned long mParent = 0;
   unsigned long mEmbedder = 0;
   bool mFocused = false, mActive = false;
+  unsigned mHeldAt = 0;  // the editor's holder changes when this window last took it
 };

@@ -223,21 +223,31 @@ bool IPlugVST3::IsRenderingOffline() const { return mOffline.load(std::memory_or
 
 // ---- editor ----
 
+// A press that reached the host's menu is the host's, whatever the popup answers: the host's
+// loop may have taken its release, so a press handed on to the control could never end.
 bool IPlugVST3::HostTakesRightPress(int paramIdx, int x, int y) {
-  return mHostId == kHostReaper && PopupHostContextMenuForParam(paramIdx, x, y);
+  return mHostId == kHostReaper && PopupHostMenu(paramIdx, x, y) != host_menu::none;
 }
 
 bool IPlugVST3::PopupHostContextMenuForParam(int paramIdx, int x, int y) {
-  if (!GetParam(paramIdx) || !componentHandler || !MayCallHost()) return false;
+  return PopupHostMenu(paramIdx, x, y) == host_menu::shown;
+}
+
+IPlugVST3::host_menu IPlugVST3::PopupHostMenu(int paramIdx, int x, int y) {
+  if (!GetParam(paramIdx) || !componentHandler || !MayCallHost()) return host_menu::none;
+  bool reached = false;
   try {
     FUnknownPtr<IComponentHandler3> handler3(componentHandler);
-    if (!handler3) return false;
+    if (!handler3) return host_menu::none;
     ParamID id = static_cast<ParamID>(paramIdx);
     // The menu belongs to the view whose window took the press; its turn holds it meanwhile.
     IPtr<IContextMenu> menu(handler3->createContextMenu(mTurnView, &id), false);
-    return menu && menu->popup(x, y) == kResultOk;
+    if (!menu) return host_menu::none;
+    reached = true;
+    return menu->popup(x, y) == kResultOk ? host_menu::shown : host_menu::declined;
   } catch (...) {
-    return false;  // a host's exception stays on its side; the control takes the press
+    // A host's exception stays on its side.
+    return reached ? host_menu::declined : host_menu::none;
   }
 }
 

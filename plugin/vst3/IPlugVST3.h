@@ -165,8 +165,9 @@ class IPlugVST3 : public IPlugBase,
   void ResizeGraphics(int width, int height);
 
   // The editor's right press on a parameter's control (its own turn): the host that wants it
-  // shows its context menu for the parameter. PopupHostContextMenuForParam shows that menu at
-  // x, y in the editor from the editor's turn only; false when the host has none to show.
+  // shows its context menu for the parameter, and the press is the host's once the menu popped
+  // up. PopupHostContextMenuForParam shows that menu at x, y in the editor from the editor's turn
+  // only; false when the host has none to show or the popup fails.
   bool HostTakesRightPress(int paramIdx, int x, int y) override;
 
   // Views register and leave (UI thread).
@@ -205,6 +206,9 @@ class IPlugVST3 : public IPlugBase,
   // The editor's own turn, for a view the host has not closed inside it, outside every lock and
   // our own delivery.
   bool InOpenViewTurn() const;
+  // The host's menu for a parameter: none to show, or the popup's answer.
+  enum class host_menu { none, shown, declined };
+  host_menu PopupHostMenu(int paramIdx, int x, int y);
   bool MayCallHost() const;
   // At the end of a host call (host_call): delivers unless this thread has run process.
   void DeliverAfterHostCall();

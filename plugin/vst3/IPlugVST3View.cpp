@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "IGraphics.h"
 #include "IPlugVST3.h"
 
 using namespace Steinberg;
@@ -16,7 +17,8 @@ constexpr Linux::TimerInterval kRedrawMs = 40;  // the editor redraws 25 times a
 class IPlugVST3View::turn {
  public:
   explicit turn(IPlugVST3View& view)
-      : keep(&view), plug(view.mPlug), outer(plug ? plug->SwapTurnView(&view) : nullptr) {}
+      : keep(&view), plug(view.mPlug), editor(plug ? plug->GetGUI() : nullptr),
+        outer(plug ? plug->SwapTurnView(&view) : nullptr) {}
   ~turn() {
     if (plug) plug->SwapTurnView(outer);
   }
@@ -27,6 +29,7 @@ class IPlugVST3View::turn {
   IPtr<IPlugVST3View> keep;  // the host may drop its last reference inside a call we make to it
   plugin_ui_turn ui;
   IPlugVST3* plug;
+  IGraphics::turn editor;  // a close inside the turn cancels the editor's press
   IPlugVST3View* outer;  // an enclosing turn's view (a host's menu loop turns ours), held there
 };
 
