@@ -26,3 +26,16 @@ inline void send_key(Display* d, Window w, KeySym sym) {
   e.xkey.same_screen = True;
   XSendEvent(d, w, False, KeyPressMask, &e);
 }
+
+// The pointer moved to x, y with the buttons of state held (Button1Mask for a left drag).
+inline void send_motion(Display* d, Window w, int x, int y, unsigned state) {
+  XEvent e{};
+  e.xmotion.type = MotionNotify;
+  e.xmotion.display = d;
+  e.xmotion.window = w;
+  e.xmotion.x = x;
+  e.xmotion.y = y;
+  e.xmotion.state = state;
+  e.xmotion.same_screen = True;
+  XSendEvent(d, w, False, PointerMotionMask, &e);
+}

@@ -75,14 +75,14 @@ TEST_F(Vst3HostNames, AHostThatClosesTheEditorInsideACallOfItsGoesOn) {
       };
       right_press_and_type(editor, {});
     } else {
-      handler->on_perform = [&](ParamID id, ParamValue) {
-        if (id == kVolume && !closed) close();
+      handler->on_edit = [&](callback_record::kind_t kind, ParamID id, ParamValue) {
+        if (kind == callback_record::perform && id == kVolume && !closed) close();
       };
       right_press_and_type(editor, {XK_3, XK_7, XK_Return});
     }
     pump(editor, [&] { return closed; });
     handler->on_popup = nullptr;
-    handler->on_perform = nullptr;
+    handler->on_edit = nullptr;
     ASSERT_TRUE(closed) << "the press never reached the host";
     for (int turn = 0; turn < 3; ++turn) editor.Turn();
 

@@ -13,7 +13,7 @@ namespace vst3_host {
 using namespace Steinberg;
 
 #if VARNIX_TEST_X11
-bool editor_host::Open(Vst::IEditController* controller, std::string* why) {
+bool editor_host::Open(Vst::IEditController* controller, std::string* why, int x, int y) {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) {
     *why = "DISPLAY is unset; run under xvfb-run";
@@ -25,7 +25,7 @@ bool editor_host::Open(Vst::IEditController* controller, std::string* why) {
     return false;
   }
   display = d;
-  parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1250, 550, 0, 0, 0);
+  parent = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, 1250, 550, 0, 0, 0);
   XMapWindow(d, parent);
   XSync(d, False);
   return Reattach(controller, why);
@@ -72,7 +72,7 @@ void editor_host::Close() {
   }
 }
 #else
-bool editor_host::Open(Vst::IEditController*, std::string* why) {
+bool editor_host::Open(Vst::IEditController*, std::string* why, int, int) {
   *why = "the tests were built without X11";
   return false;
 }

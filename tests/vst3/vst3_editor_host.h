@@ -14,8 +14,9 @@ class editor_host {
   editor_host(const editor_host&) = delete;
   editor_host& operator=(const editor_host&) = delete;
 
-  // False, with the reason, without a display or when the view does not attach.
-  bool Open(Steinberg::Vst::IEditController* controller, std::string* why);
+  // False, with the reason, without a display or when the view does not attach. The host's
+  // window stands at x, y on the screen.
+  bool Open(Steinberg::Vst::IEditController* controller, std::string* why, int x = 0, int y = 0);
   // removed(), the frame let go, the window destroyed.
   void Close();
   // The host closes the editor, as it may from inside any call the plug-in makes to it:

@@ -251,17 +251,19 @@ void component_handler::TakeLock(bool restart) {
 tresult component_handler::beginEdit(ParamID id) {
   Record({callback_record::begin, id, 0, 0, {}, false, false});
   TakeLock(false);
+  if (on_edit) on_edit(callback_record::begin, id, 0);
   return kResultOk;
 }
 tresult component_handler::performEdit(ParamID id, ParamValue value) {
   Record({callback_record::perform, id, value, 0, {}, false, false});
   TakeLock(false);
-  if (on_perform) on_perform(id, value);
+  if (on_edit) on_edit(callback_record::perform, id, value);
   return kResultOk;
 }
 tresult component_handler::endEdit(ParamID id) {
   Record({callback_record::end, id, 0, 0, {}, false, false});
   TakeLock(false);
+  if (on_edit) on_edit(callback_record::end, id, 0);
   return kResultOk;
 }
 tresult component_handler::restartComponent(int32 flags) {
@@ -312,7 +314,7 @@ tresult component_handler::queryInterface(const TUID iid, void** obj) {
 tresult context_menu::popup(UCoord x, UCoord y) {
   owner->MenuPoppedUp(record, x, y);
   if (owner->on_popup) owner->on_popup();
-  return kResultOk;
+  return owner->popup_answer;
 }
 
 tresult context_menu::queryInterface(const TUID iid, void** obj) {

@@ -203,10 +203,12 @@ class component_handler final : public Steinberg::Vst::IComponentHandler, public
   std::vector<int32> restarts;
 
   // What the host does from inside a call of the plug-in's, on the calling thread, after
-  // recording it: inside performEdit, and inside its context menu's popup (hosts' menus run a
-  // loop of their own there).
-  std::function<void(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue)> on_perform;
+  // recording it: inside beginEdit, performEdit and endEdit (value 0 but for performEdit), and
+  // inside its context menu's popup (hosts' menus run a loop of their own there), which then
+  // answers popup_answer.
+  std::function<void(callback_record::kind_t, Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue)> on_edit;
   std::function<void()> on_popup;
+  tresult popup_answer = Steinberg::kResultOk;
 
  private:
   void Record(callback_record r);
