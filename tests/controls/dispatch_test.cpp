@@ -2,6 +2,8 @@
 // drag deltas, the host's gesture around a press, mouse-over and the release on close.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "IGraphics.h"
 #include "headless_editor.h"
 #include "headless_plug.h"
@@ -74,6 +76,40 @@ TEST_F(editor_with_two_overlapping, ClosingTheWindowReleasesThePressedControl) {
   }
   EXPECT_EQ(log, (log_t{"below down 10,10", "below drag 10,10", "below up 20,20"}));
   EXPECT_EQ(g.CapturedControl(), nullptr);
+}
+
+// A host may close the editor inside the gesture calls a press makes. The press then ends there,
+// once: no second release, no second end, and the control gets nothing after the close.
+TEST(EditorGestures, ACloseInsideThePresssOwnGestureEndsItOnce) {
+  struct row {
+    const char* what;
+    const char* close_in;  // the gesture line the host closes the editor in
+    log_t control, gestures;
+  };
+  for (const row& r : {
+           row{"at the press's begin", "begin 3", {"knob cancelled"}, {"begin 3", "end 3"}},
+           row{"at the release's end", "end 3", {"knob down 10,10", "knob up 10,10"}, {"begin 3", "end 3"}},
+       }) {
+    SCOPED_TRACE(r.what);
+    headless_plug plug(4);
+    IGraphics g(&plug, 100, 100);
+    log_t log;
+    g.AttachControl(new recording_control(&plug, &log, "knob", IRECT(0, 0, 50, 50), 3));
+    auto ed = std::make_unique<headless_editor>(&g);
+    plug.onGesture = [&](const std::string& line) {
+      if (line == r.close_in && ed) ed->Close();
+    };
+    ed->Click(10, 10);
+    plug.onGesture = nullptr;
+    EXPECT_EQ(log, r.control);
+    EXPECT_EQ(plug.log, r.gestures);
+    EXPECT_EQ(g.CapturedControl(), nullptr);
+    // The next editor takes a click.
+    ed = std::make_unique<headless_editor>(&g);
+    log.clear();
+    ed->Click(10, 10);
+    EXPECT_EQ(log, (log_t{"knob down 10,10", "knob up 10,10"}));
+  }
 }
 
 TEST_F(editor_with_two_overlapping, MouseOverIsDeliveredOnlyWhileSwitchedOn) {

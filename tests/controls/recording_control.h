@@ -13,6 +13,7 @@ class recording_control : public IControl {
 
   void OnMouseDown(int x, int y, IMouseMod* m) override { put("down", x, y); }
   void OnMouseUp(int x, int y, IMouseMod* m) override { put("up", x, y); }
+  void OnPressCancelled() override { mLog->push_back(mName + " cancelled"); }
   void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* m) override {
     mLog->push_back(mName + " drag " + std::to_string(dX) + "," + std::to_string(dY));
   }
