@@ -164,27 +164,25 @@ void x11_editor_window::putImage(IRECT r) {
   XSync(display(mDisplay), False);
 }
 
-// A window that does not hold the editor keeps up with its host and shows what it last showed.
-void x11_editor_window::dispatchIdle(void* event) {
+void x11_editor_window::dispatch(void* event) {
   XEvent& e = *static_cast<XEvent*>(event);
+  // What the host's window says reaches every window; input and drawing only the holder. A window
+  // that does not hold the editor shows what it last showed.
   switch (e.type) {
-    case Expose:
-      if (e.xexpose.count == 0 && mImage) putImage(IRECT(0, 0, mGraphics->Width(), mGraphics->Height()));
-      break;
     case DestroyNotify:
       if (e.xdestroywindow.window == mWindow) windowGone();
-      break;
+      return;
     case ClientMessage:
       if (e.xclient.message_type == mXEmbedAtom && e.xclient.format == 32)
         xembedMessage(e.xclient.data.l[1], e.xclient.data.l[3]);
-      break;
+      return;
     default: break;
   }
-}
-
-void x11_editor_window::dispatch(void* event) {
-  if (!Holds()) return dispatchIdle(event);
-  XEvent& e = *static_cast<XEvent*>(event);
+  if (!Holds()) {
+    if (e.type == Expose && e.xexpose.count == 0 && mImage)
+      putImage(IRECT(0, 0, mGraphics->Width(), mGraphics->Height()));
+    return;
+  }
   switch (e.type) {
     case Expose:
       if (e.xexpose.count == 0) {
@@ -230,13 +228,6 @@ void x11_editor_window::dispatch(void* event) {
       break;
     }
     case LeaveNotify: mGraphics->OnMouseOut(); break;
-    case DestroyNotify:
-      if (e.xdestroywindow.window == mWindow) windowGone();
-      break;
-    case ClientMessage:
-      if (e.xclient.message_type == mXEmbedAtom && e.xclient.format == 32)
-        xembedMessage(e.xclient.data.l[1], e.xclient.data.l[3]);
-      break;
     case KeyPress: {
       const KeySym sym = XLookupKeysym(&e.xkey, 0);
       // Keypad digits and point depend on Num Lock; they read as the main keys.

@@ -48,7 +48,6 @@ class x11_editor_window {
 
  private:
   void dispatch(void* event);  // XEvent*
-  void dispatchIdle(void* event);
   // The window leaves the editor: the holder's press and box end with it.
   void letGo();
   void takeHold();

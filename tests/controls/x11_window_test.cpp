@@ -133,6 +133,25 @@ TEST_F(x11_editor, ClosingDuringAPressReleasesTheControl) {
   EXPECT_EQ(plug.log, (std::vector<std::string>{"begin 0", "end 0"}));
 }
 
+// A press whose release went elsewhere (a host's menu grabbed the pointer meanwhile): the next
+// press, with no button held before it, cancels the old one and is taken.
+TEST_F(x11_editor, APressWhoseReleaseWentElsewhereEndsAtTheNextPress) {
+  headless_plug plug(2);
+  IGraphics g(&plug, 200, 100);
+  std::vector<std::string> log;
+  g.AttachControl(new recording_control(&plug, &log, "button", IRECT(0, 0, 200, 100), 0));
+  x11_editor_window window(&g);
+  ASSERT_TRUE(window.Open(parent));
+  click_event(display, window.Window(), ButtonPress, 20, 30);
+  deliver(window, [&] { return !log.empty(); });
+  click_event(display, window.Window(), ButtonPress, 40, 50);
+  click_event(display, window.Window(), ButtonRelease, 40, 50);
+  deliver(window, [&] { return log.size() >= 4; });
+  EXPECT_EQ(log, (std::vector<std::string>{"button down 20,30", "button cancelled", "button down 40,50", "button up 40,50"}));
+  EXPECT_EQ(plug.log, (std::vector<std::string>{"begin 0", "end 0", "begin 0", "end 0"}));
+  EXPECT_EQ(g.CapturedControl(), nullptr);
+}
+
 // A host that destroys its window, and the editor's with it, before it closes the editor: the
 // window makes no request on the gone window, whether it has seen the DestroyNotify or not, and
 // the host's error handler hears of nothing.

@@ -5,7 +5,6 @@
 // the one the host opens next) takes the next click.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -15,17 +14,14 @@
 #include "vst3_named_host.h"
 
 #if VARNIX_TEST_X11
-#include "x11_events.h"
 // After the test headers: Xlib's macros (None, Bool) clash with theirs.
-#include <X11/Xlib.h>
+#include "vst3_editor_input.h"
 #include <X11/keysym.h>
 
 using namespace vst3_test;
 
 namespace {
 
-constexpr ParamID kMuteNotes = 17;                 // the switch at 752, 263, 60 x 90
-constexpr int kMuteX = 782, kMuteY = 308;          // its centre
 constexpr ParamID kUIPreset = 32;
 
 enum gesture_t { click_switch, drag_knob, type_in_box };
@@ -55,16 +51,6 @@ void start_gesture(editor_host& editor, gesture_t g) {
       break;
   }
   XSync(d, False);
-}
-
-// The user clicks Mute Notes: true when the click toggled it.
-bool click_toggles_mute(instance& p, editor_host& editor) {
-  const double before = p.controller->getParamNormalized(kMuteNotes);
-  auto* d = static_cast<Display*>(editor.Connection());
-  for (const int type : {ButtonPress, ButtonRelease}) send_button(d, editor.ViewWindow(), type, kMuteX, kMuteY);
-  XSync(d, False);
-  pump(editor, [&] { return p.controller->getParamNormalized(kMuteNotes) != before; });
-  return p.controller->getParamNormalized(kMuteNotes) == 1.0 - before;
 }
 
 }  // namespace
@@ -170,12 +156,7 @@ TEST_F(Vst3HostNames, AfterTheHostsMenuAnswersEitherWayTheEditorTakesTheNextClic
     bool popped = false;
     handler->on_popup = [&] {
       popped = true;
-      // The menu's loop turns the host's run loop for 300 ms; the release comes meanwhile.
-      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-      while (std::chrono::steady_clock::now() < end) {
-        editor.Turn();
-        editor.WaitForEvents(20);
-      }
+      run_menu_loop([&] { editor.Turn(); }, editor);  // the release comes meanwhile
       for (const KeySym sym : {XK_3, XK_7, XK_Return}) send_key(d, w, sym);
       XSync(d, False);
     };

@@ -4,7 +4,6 @@
 // hold the editor ends nothing of the one that does.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -15,9 +14,8 @@
 #include "vst3_named_host.h"
 
 #if VARNIX_TEST_X11
-#include "x11_events.h"
 // After the test headers: Xlib's macros (None, Bool) clash with theirs.
-#include <X11/Xlib.h>
+#include "vst3_editor_input.h"
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -25,8 +23,6 @@ using namespace vst3_test;
 
 namespace {
 
-constexpr ParamID kMuteNotes = 17;
-constexpr int kMuteX = 782, kMuteY = 308;
 // The second host window stands apart, so that the first one's Volume knob stays in sight.
 constexpr int kSecondX = 350, kSecondY = 350;
 
@@ -49,18 +45,6 @@ void drag_volume_up(editor_host& editor, int from_step, int to_step, bool press,
   if (press) send_button(d, w, ButtonPress, kVolumeX, kVolumeY);
   for (int step = from_step; step <= to_step; ++step) send_motion(d, w, kVolumeX, kVolumeY - 8 * step, Button1Mask);
   if (release) send_button(d, w, ButtonRelease, kVolumeX, kVolumeY - 8 * to_step);
-  XSync(d, False);
-}
-
-void click(editor_host& editor, int x, int y, unsigned button = Button1) {
-  auto* d = static_cast<Display*>(editor.Connection());
-  for (const int type : {ButtonPress, ButtonRelease}) send_button(d, editor.ViewWindow(), type, x, y, button);
-  XSync(d, False);
-}
-
-void type(editor_host& editor, const std::vector<KeySym>& keys) {
-  auto* d = static_cast<Display*>(editor.Connection());
-  for (const KeySym sym : keys) send_key(d, editor.ViewWindow(), sym);
   XSync(d, False);
 }
 
@@ -111,10 +95,7 @@ TEST_F(Vst3TwoViews, TheNewestViewHoldsTheEditorAndHandsItBackWhenItCloses) {
   b.Close();
   a.Turn();
   EXPECT_EQ(knob_pixels(a), b_after) << "the view the editor came back to shows the old knob";
-  const double mute = p.controller->getParamNormalized(kMuteNotes);
-  click(a, kMuteX, kMuteY);
-  pump(a, [&] { return p.controller->getParamNormalized(kMuteNotes) != mute; });
-  EXPECT_EQ(p.controller->getParamNormalized(kMuteNotes), 1.0 - mute);
+  EXPECT_TRUE(click_toggles_mute(p, a));
 }
 
 // The value box opened in the view that holds the editor reads that view's keys, however the
@@ -143,12 +124,7 @@ TEST_F(Vst3TwoViews, TheOlderViewsTurnsInsideTheHostsMenuTakeNothingOfTheNewer) 
   bool popped = false;
   handler->on_popup = [&] {
     popped = true;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < end) {
-      b.Turn();
-      a.Turn();
-      b.WaitForEvents(20);
-    }
+    run_menu_loop([&] { b.Turn(), a.Turn(); }, b);
   };
   click(b, kVolumeX, kVolumeY, Button3);
   pump(b, [&] { return popped; });
@@ -157,10 +133,7 @@ TEST_F(Vst3TwoViews, TheOlderViewsTurnsInsideTheHostsMenuTakeNothingOfTheNewer) 
   type(b, {XK_3, XK_7, XK_Return});
   for (int turn = 0; turn < 3; ++turn) b.Turn(), a.Turn();
   EXPECT_EQ(p.controller->getParamNormalized(kVolume), before);
-  const double mute = p.controller->getParamNormalized(kMuteNotes);
-  click(b, kMuteX, kMuteY);
-  pump(b, [&] { return p.controller->getParamNormalized(kMuteNotes) != mute; });
-  EXPECT_EQ(p.controller->getParamNormalized(kMuteNotes), 1.0 - mute);
+  EXPECT_TRUE(click_toggles_mute(p, b));
 }
 
 // The host closes (or closes and releases) the older view inside the performEdit of the user's
