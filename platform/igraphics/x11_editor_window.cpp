@@ -309,7 +309,8 @@ void x11_editor_window::Paint() {
 void x11_editor_window::runModal() {
   Display* d = display(mDisplay);
   auto open = [this] { return mGraphics->OpenModal() && !mGraphics->OpenModal()->Answered(); };
-  while (mDisplay && open()) {
+  // A window that no longer holds the editor takes no input: its box is cancelled.
+  while (mDisplay && open() && Holds()) {
     present();
     if (XPending(d) == 0) {
       pollfd p{ConnectionNumber(d), POLLIN, 0};

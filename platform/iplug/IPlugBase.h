@@ -144,7 +144,8 @@ class IPlugBase {
   // Any thread; an API class also tells its host.
   virtual void SetLatency(int samples) { mLatency.store(samples, std::memory_order_relaxed); }
   // A right press in the editor on a control bound to parameter idx, at x, y: true when the host
-  // took it (showed its own menu for the parameter), and the control then gets no press.
+  // took it (its own menu for the parameter popped up, whatever it answered), and the control
+  // then gets no press.
   virtual bool HostTakesRightPress(int idx, int x, int y) { return false; }
   // An editor control moved a parameter: set it, let the product react, tell the host.
   virtual void SetParameterFromGUI(int idx, double normalizedValue);
