@@ -129,10 +129,20 @@ TEST_F(AppJack, ANoteSoundsAfterItAtItsPitchWithLeftEqualToRight) {
   EXPECT_LT(peak(left, onset, left.size()), 0.25f + 1e-6f);  // never past the output gain
   for (size_t i = 0; i < left.size(); ++i) ASSERT_EQ(left[i], right[i]) << "frame " << i;
 
-  const double hz = estimate_frequency(left, onset + kRate / 10, kRate / 5, kRate);
+  // A cycle missed or late while the note sounded leaves a seam in the recording, which the
+  // pitch estimate would take for part of a period: the note is played again (the same pitch,
+  // over its own tail) until a stretch without one is recorded.
+  int64_t measured = static_cast<int64_t>(onset);
+  int again = 0;
+  for (; again < 3 && !tester->Continuous(measured - 2 * kPeriod, measured + kRate / 2); ++again) {
+    const int64_t next = PlayNote(0x90, 64, 0.6);
+    measured = static_cast<int64_t>(first_sound(tester->Left(), static_cast<size_t>(next)));
+  }
+  const double hz = estimate_frequency(tester->Left(), static_cast<size_t>(measured) + kRate / 10, kRate / 5, kRate);
   const double cents = 1200 * std::log2(hz / 329.6275569);
   EXPECT_NEAR(cents, 0, 10) << hz << " Hz";
-  std::printf("note 64 at %d Hz: %.3f Hz (%+.2f cents)\n", kRate, hz, cents);
+  std::printf("note 64 at %d Hz: %.3f Hz (%+.2f cents), played again %d times for a seamless stretch\n", kRate, hz,
+              cents, again);
 
   EXPECT_EQ(app->Stop(), 0) << Log();
   // The stream's real rate was stored in the record; the file keeps what start-up wrote.
