@@ -57,7 +57,8 @@ class AppJack : public app_test::AppHome {
     server_name = "varnix-" + std::to_string(getpid()) + "-" + std::to_string(++count);
     server = std::make_unique<jack_server>(server_name, kRate, kPeriod);
     ASSERT_TRUE(server->Ready()) << "jackd did not start";
-    tester = std::make_unique<jack_test_client>(server_name);
+    // Room for a slow start of the program and of its window before the notes.
+    tester = std::make_unique<jack_test_client>(server_name, 60);
     ASSERT_TRUE(tester->Ok());
     ASSERT_EQ(tester->Rate(), kRate);
     UseInstrument();
@@ -70,7 +71,7 @@ class AppJack : public app_test::AppHome {
   }
 
   // Starts the program and waits until its stream plays into the test client and its MIDI
-  // input listens to it. A sanitizer build on a loaded machine may take a minute to start.
+  // input listens to it.
   // more_environment adds variables or replaces those of the same name.
   void StartApp(const std::vector<std::string>& more_environment = {}) {
     std::vector<std::string> environment = Environment(server_name);
@@ -81,7 +82,7 @@ class AppJack : public app_test::AppHome {
     }
     app = std::make_unique<app_process>(VARNIX_APP_PATH, environment, root + "out.txt", root + "err.txt");
     ASSERT_TRUE(app->Started());
-    ASSERT_TRUE(tester->WaitForPort(kAppLeft, 120000)) << Log();
+    ASSERT_TRUE(tester->WaitForPort(kAppLeft, kStartTimeoutMs)) << Log();
     ASSERT_TRUE(tester->WaitForAudioConnection(10000)) << Log();
     ASSERT_TRUE(tester->WaitForMidiConnection(10000)) << Log();
   }
@@ -89,17 +90,18 @@ class AppJack : public app_test::AppHome {
     return read_file(root + "out.txt") + read_file(root + "err.txt") + "\n---- jackd:\n" + server->Log();
   }
 
-  // Frames of one note: sent now, recorded for seconds. A cycle the server missed while the
-  // note went out can lose it; a note not heard then is sent again.
+  // Frames of one note: sent now, recorded for seconds, then let go. The server drops a note
+  // that the program's client read late: a note not heard is sent again, a few times.
   int64_t PlayNote(uint8_t status, uint8_t note, double seconds) {
     int64_t at = -1;
     for (int attempt = 1; attempt <= 3; ++attempt) {
       at = tester->Send({status, note, 127});
       EXPECT_GE(at, 0);
+      if (at < 0) break;
       const int64_t end = at + static_cast<int64_t>(seconds * kRate);
-      EXPECT_TRUE(tester->WaitForFrames(end, 20000));
+      EXPECT_TRUE(tester->WaitForFrames(end, 20000))
+          << "recorded " << tester->Recorded() << " of " << tester->Capacity() << " frames";
       EXPECT_GE(tester->Send({static_cast<uint8_t>(status - 0x10), note, 0}), 0);
-      if (at < 0 || tester->Continuous(at - 2 * kPeriod, at + 4 * kPeriod)) break;
       if (peak(tester->Left(), static_cast<size_t>(at), static_cast<size_t>(end)) > 0) break;
     }
     return at;
@@ -127,10 +129,20 @@ TEST_F(AppJack, ANoteSoundsAfterItAtItsPitchWithLeftEqualToRight) {
   EXPECT_LT(peak(left, onset, left.size()), 0.25f + 1e-6f);  // never past the output gain
   for (size_t i = 0; i < left.size(); ++i) ASSERT_EQ(left[i], right[i]) << "frame " << i;
 
-  const double hz = estimate_frequency(left, onset + kRate / 10, kRate / 5, kRate);
+  // A cycle missed or late while the note sounded leaves a seam in the recording, which the
+  // pitch estimate would take for part of a period: the note is played again (the same pitch,
+  // over its own tail) until a stretch without one is recorded.
+  int64_t measured = static_cast<int64_t>(onset);
+  int again = 0;
+  for (; again < 3 && !tester->Continuous(measured - 2 * kPeriod, measured + kRate / 2); ++again) {
+    const int64_t next = PlayNote(0x90, 64, 0.6);
+    measured = static_cast<int64_t>(first_sound(tester->Left(), static_cast<size_t>(next)));
+  }
+  const double hz = estimate_frequency(tester->Left(), static_cast<size_t>(measured) + kRate / 10, kRate / 5, kRate);
   const double cents = 1200 * std::log2(hz / 329.6275569);
   EXPECT_NEAR(cents, 0, 10) << hz << " Hz";
-  std::printf("note 64 at %d Hz: %.3f Hz (%+.2f cents)\n", kRate, hz, cents);
+  std::printf("note 64 at %d Hz: %.3f Hz (%+.2f cents), played again %d times for a seamless stretch\n", kRate, hz,
+              cents, again);
 
   EXPECT_EQ(app->Stop(), 0) << Log();
   // The stream's real rate was stored in the record; the file keeps what start-up wrote.
@@ -147,7 +159,7 @@ TEST_F(AppJack, FiftyOneSilentCallbacksThenAFadeIn) {
     // 51 silent callbacks are over, so no delay of this process can make it late.
     if (!tester->Queue({0x90, 52, 127})) return "the note could not be queued";
     app = std::make_unique<app_process>(VARNIX_APP_PATH, Environment(server_name), root + "out.txt", root + "err.txt");
-    if (!tester->WaitForMidiConnection(120000)) return "no MIDI connection\n" + Log();
+    if (!tester->WaitForMidiConnection(kStartTimeoutMs)) return "no MIDI connection\n" + Log();
     if (!tester->WaitForAudioConnection(20000)) return "no audio connection\n" + Log();
     if (!tester->WaitForFrames(70 * kPeriod, 20000)) return "the recording stopped\n" + Log();
     const std::vector<float> left = tester->Left();
@@ -319,15 +331,6 @@ class app_window {
     XDestroyImage(shot);
     return p;
   }
-  // Waits (bounded) until the pixel at x, y satisfies done.
-  template <class Done>
-  bool WaitForPixel(int x, int y, int timeout_ms, Done done) {
-    for (int waited = 0; waited <= timeout_ms; waited += 20) {
-      if (done(Pixel(x, y))) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
 
  private:
   Window find(Window parent, const char* caption) {
@@ -395,12 +398,14 @@ TEST_F(AppJackWindow, TheWindowShowsTheKeysTheAudioCallbackPlays) {
   const int key_x = 200, key_y = window.Height() - 550 + 450;
   const long resting = window.Pixel(key_x, key_y);
   ASSERT_GE(resting, 0);
-  ASSERT_TRUE(send({0x90, 43, 100})) << Log();
-  EXPECT_TRUE(window.WaitForPixel(key_x, key_y, 10000, [&](long p) { return p >= 0 && p != resting; }))
-      << "the held key does not show";
-  ASSERT_TRUE(send({0x80, 43, 0})) << Log();
-  EXPECT_TRUE(window.WaitForPixel(key_x, key_y, 10000, [&](long p) { return p == resting; }))
-      << "the released key still shows";
+  // The server drops a message that the program's client read late: the key is pressed (or
+  // let go) again until the window shows it.
+  EXPECT_GE(tester->SendUntil({0x90, 43, 100}, [&] {
+    const long p = window.Pixel(key_x, key_y);
+    return p >= 0 && p != resting;
+  }), 0) << "the held key does not show" << Log();
+  EXPECT_GE(tester->SendUntil({0x80, 43, 0}, [&] { return window.Pixel(key_x, key_y) == resting; }), 0)
+      << "the released key still shows" << Log();
 
   EXPECT_EQ(app->Stop(), 0) << Log();
   EXPECT_EQ(read_file(root + "err.txt").find("ThreadSanitizer"), std::string::npos) << Log();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -84,8 +85,11 @@ jack_server::jack_server(const std::string& server_name, int rate, int period) :
   // Each failed probe has libjack print five lines, which would bury a failing test's own
   // message: probe once the server's socket is there, and only now and then before that.
   const std::string socket = "/dev/shm/jack_" + name + "_" + std::to_string(getuid()) + "_0";
+  // Not the program's probe name: libjack names a client's sockets by the client's name alone,
+  // so a client of the same name in another process, on any server, can make this open fail.
+  const std::string probe_name = "varnix-server-probe-" + std::to_string(getpid());
   auto last_probe = clock_type::now();
-  ready = wait_until(10000, [&] {
+  ready = wait_until(kStartTimeoutMs, [&] {
     if (waitpid(pid, nullptr, WNOHANG) == pid) {
       pid = -1;
       return true;
@@ -93,7 +97,7 @@ jack_server::jack_server(const std::string& server_name, int rate, int period) :
     const auto now = clock_type::now();
     if (access(socket.c_str(), F_OK) != 0 && now - last_probe < std::chrono::milliseconds(500)) return false;
     last_probe = now;
-    jack_client_t* probe = open_client("varnix-probe", name);
+    jack_client_t* probe = open_client(probe_name, name);
     if (!probe) return false;
     jack_client_close(probe);
     return true;
@@ -221,6 +225,20 @@ int64_t jack_test_client::Send(std::vector<uint8_t> bytes, int timeout_ms) {
   return sent_at.load(std::memory_order_relaxed);
 }
 
+int64_t jack_test_client::SendUntil(const std::vector<uint8_t>& bytes, const std::function<bool()>& done,
+                                    int timeout_ms, int resend_cycles) {
+  const auto end = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+  auto remaining_ms = [&] {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - clock_type::now()).count());
+  };
+  while (remaining_ms() > 0) {
+    const int64_t at = Send(bytes, remaining_ms());
+    if (at < 0) return -1;
+    if (WaitUntilOrCycles(done, resend_cycles, remaining_ms())) return at;
+  }
+  return -1;
+}
+
 bool jack_test_client::Queue(const std::vector<uint8_t>& bytes) {
   if (!client || bytes.empty() || bytes.size() > 3 || message_length.load(std::memory_order_acquire) != 0) return false;
   std::memcpy(message, bytes.data(), bytes.size());
@@ -230,12 +248,19 @@ bool jack_test_client::Queue(const std::vector<uint8_t>& bytes) {
 }
 
 bool jack_test_client::WaitForFrames(int64_t frames, int timeout_ms) const {
+  if (frames > Capacity()) return false;
   return wait_until(timeout_ms, [&] { return Recorded() >= frames; });
 }
 
 bool jack_test_client::WaitForCycles(int cycles, int timeout_ms) const {
   const int64_t until = cycles_run.load(std::memory_order_acquire) + cycles;
   return client && wait_until(timeout_ms, [&] { return cycles_run.load(std::memory_order_acquire) >= until; });
+}
+
+bool jack_test_client::WaitUntilOrCycles(const std::function<bool()>& done, int cycles, int timeout_ms) const {
+  const int64_t until = cycles_run.load(std::memory_order_acquire) + cycles;
+  wait_until(timeout_ms, [&] { return done() || cycles_run.load(std::memory_order_acquire) >= until; });
+  return done();
 }
 
 std::vector<float> jack_test_client::Left() const {

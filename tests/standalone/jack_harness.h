@@ -8,8 +8,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+// How long a test waits for jackd or the program to start: a sanitizer build on a loaded
+// machine may take a minute, and so may a server started beside it.
+constexpr int kStartTimeoutMs = 120000;
 
 // jackd --no-realtime -n name -d dummy -r rate -p period, stopped with the object.
 class jack_server {
@@ -56,14 +61,25 @@ class jack_test_client {
   // Sends bytes in the next cycle; returns the recording index of that cycle's first frame,
   // or -1 when no cycle took it within the time-out.
   int64_t Send(std::vector<uint8_t> bytes, int timeout_ms = 2000);
+  // Sends bytes, and again every resend_cycles cycles until done() (bounded): a server drops
+  // the message of a cycle that a listening client ran late in. The default outlasts the
+  // program's silent start, through which a message waits. The recording index of the last
+  // send, or -1 when done() did not come within the time-out.
+  static constexpr int kResendCycles = 100;
+  int64_t SendUntil(const std::vector<uint8_t>& bytes, const std::function<bool()>& done, int timeout_ms = 20000,
+                    int resend_cycles = kResendCycles);
   // Leaves a message of 1-3 bytes for the first cycle in which the MIDI output and the audio
   // inputs are connected, and returns at once; false when a message still waits.
   bool Queue(const std::vector<uint8_t>& bytes);
-  // Waits (bounded) until at least frames have been recorded.
+  // Waits (bounded) until at least frames have been recorded; false at once past the room.
   bool WaitForFrames(int64_t frames, int timeout_ms) const;
+  int64_t Capacity() const { return static_cast<int64_t>(left.size()); }
   // Waits (bounded) until the server has run this client in that many more cycles. A
   // connection made or broken shows to every client once the server has begun a cycle after it.
   bool WaitForCycles(int cycles, int timeout_ms) const;
+  // Waits (bounded) until done(), or until the server has run this client in that many more
+  // cycles; whether done() came.
+  bool WaitUntilOrCycles(const std::function<bool()>& done, int cycles, int timeout_ms) const;
   int64_t Recorded() const { return recorded.load(std::memory_order_acquire); }
   // Whether no cycle was missed or reported late (an xrun) while frames from..to were
   // recorded: the server then ran the program and this client in step, and the recording there
