@@ -119,37 +119,44 @@ TEST_F(x11_editor, TheWindowShowsTheSurfaceAndDeliversClicks) {
   EXPECT_FALSE(window.IsOpen());
 }
 
-TEST_F(x11_editor, ClosingDuringAPressReleasesTheControl) {
-  headless_plug plug(2);
-  IGraphics g(&plug, 200, 100);
-  std::vector<std::string> log;
-  g.AttachControl(new recording_control(&plug, &log, "button", IRECT(0, 0, 200, 100), 0));
-  x11_editor_window window(&g);
-  ASSERT_TRUE(window.Open(parent));
-  click_event(display, window.Window(), ButtonPress, 20, 30);
-  deliver(window, [&] { return !log.empty(); });
-  window.Close();
-  EXPECT_EQ(log, (std::vector<std::string>{"button down 20,30", "button up 20,30"}));
-  EXPECT_EQ(plug.log, (std::vector<std::string>{"begin 0", "end 0"}));
-}
-
-// A press whose release went elsewhere (a host's menu grabbed the pointer meanwhile): the next
-// press, with no button held before it, cancels the old one and is taken.
-TEST_F(x11_editor, APressWhoseReleaseWentElsewhereEndsAtTheNextPress) {
-  headless_plug plug(2);
-  IGraphics g(&plug, 200, 100);
-  std::vector<std::string> log;
-  g.AttachControl(new recording_control(&plug, &log, "button", IRECT(0, 0, 200, 100), 0));
-  x11_editor_window window(&g);
-  ASSERT_TRUE(window.Open(parent));
-  click_event(display, window.Window(), ButtonPress, 20, 30);
-  deliver(window, [&] { return !log.empty(); });
-  click_event(display, window.Window(), ButtonPress, 40, 50);
-  click_event(display, window.Window(), ButtonRelease, 40, 50);
-  deliver(window, [&] { return log.size() >= 4; });
-  EXPECT_EQ(log, (std::vector<std::string>{"button down 20,30", "button cancelled", "button down 40,50", "button up 40,50"}));
-  EXPECT_EQ(plug.log, (std::vector<std::string>{"begin 0", "end 0", "begin 0", "end 0"}));
-  EXPECT_EQ(g.CapturedControl(), nullptr);
+// A press that gets no release from the window: the window closes (the control gets the release
+// then), or the release went elsewhere (a host's menu grabbed the pointer meanwhile) and the next
+// press, with no button held before it, cancels the old one and is taken. Each press's gesture
+// ends once.
+TEST_F(x11_editor, APressWithoutItsReleaseEndsOnce) {
+  using log_t = std::vector<std::string>;
+  struct row {
+    const char* what;
+    bool close;  // else a new press and release come
+    log_t control, gestures;
+  };
+  for (const row& r : {
+           row{"the window closes", true, {"button down 20,30", "button up 20,30"}, {"begin 0", "end 0"}},
+           row{"the release went elsewhere",
+               false,
+               {"button down 20,30", "button cancelled", "button down 40,50", "button up 40,50"},
+               {"begin 0", "end 0", "begin 0", "end 0"}},
+       }) {
+    SCOPED_TRACE(r.what);
+    headless_plug plug(2);
+    IGraphics g(&plug, 200, 100);
+    log_t log;
+    g.AttachControl(new recording_control(&plug, &log, "button", IRECT(0, 0, 200, 100), 0));
+    x11_editor_window window(&g);
+    ASSERT_TRUE(window.Open(parent));
+    click_event(display, window.Window(), ButtonPress, 20, 30);
+    deliver(window, [&] { return !log.empty(); });
+    if (r.close) {
+      window.Close();
+    } else {
+      click_event(display, window.Window(), ButtonPress, 40, 50);
+      click_event(display, window.Window(), ButtonRelease, 40, 50);
+      deliver(window, [&] { return log.size() >= r.control.size(); });
+    }
+    EXPECT_EQ(log, r.control);
+    EXPECT_EQ(plug.log, r.gestures);
+    EXPECT_EQ(g.CapturedControl(), nullptr);
+  }
 }
 
 // A host that destroys its window, and the editor's with it, before it closes the editor: the
