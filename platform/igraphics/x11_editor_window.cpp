@@ -150,7 +150,7 @@ void x11_editor_window::takeHold() {
 }
 
 void x11_editor_window::present() {
-  if (!mDisplay || !mImage || !mWindow || !mGraphics->HeldBy(this)) return;
+  if (!mImage || !Holds()) return;
   putImage(mGraphics->TakeInvalidRegion());
 }
 
