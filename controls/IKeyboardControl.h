@@ -22,7 +22,7 @@ class IKeyboardControl : public IControl {
   void OnMouseDown(int x, int y, IMouseMod* pMod) override;
   void OnMouseUp(int x, int y, IMouseMod* pMod) override;
   // The mouse's note ends whatever ended the press.
-  void OnPressCancelled() override { OnMouseUp(0, 0, nullptr); }
+  void OnPressCancelled(bool) override { OnMouseUp(0, 0, nullptr); }
   void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* pMod) override;
   bool Draw(IGraphics* pGraphics) override;
   virtual void DrawKey(IGraphics* pGraphics, IRECT* rect, int key, int noteInOctave, bool black);

@@ -131,9 +131,10 @@ void IvandrilFaderControl::OnMouseUp(int x, int y, IMouseMod* pMod) {
   if (mFaderPartner) mFaderPartner->OnMouseUp(x, y, pMod);
 }
 
-void IvandrilFaderControl::OnPressCancelled() {
+void IvandrilFaderControl::OnPressCancelled(bool keepChanges) {
+  if (keepChanges && PressChangedValue()) return OnMouseUp(0, 0, nullptr);
   mDraggingItself = false;
-  if (mFaderPartner) mFaderPartner->OnPressCancelled();
+  if (mFaderPartner) mFaderPartner->OnPressCancelled(keepChanges);
 }
 
 IRECT IvandrilFaderControl::DrawnHandleRECT() const {

@@ -27,7 +27,9 @@ class IvandrilFaderControl : public IFaderControl, public value_window_face {
   // ---- editor thread ----
   void OnMouseDown(int x, int y, IMouseMod* pMod) override;
   void OnMouseUp(int x, int y, IMouseMod* pMod) override;
-  void OnPressCancelled() override;
+  // A press that lost its release after it moved the fader (or its partner) ends as the release
+  // would; otherwise it changes nothing.
+  void OnPressCancelled(bool keepChanges) override;
   void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* pMod) override;
   void OnMouseDblClick(int x, int y, IMouseMod* pMod) override {}
   void OnMouseWheel(int x, int y, IMouseMod* pMod, int d) override {}

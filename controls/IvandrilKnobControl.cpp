@@ -25,6 +25,11 @@ void IvandrilKnobControl::OnMouseUp(int x, int y, IMouseMod* pMod) {
   if (mEngine) mEngine->SelectPreset(-1);
 }
 
+void IvandrilKnobControl::OnPressCancelled(bool keepChanges) {
+  mDragging = false;
+  if (keepChanges && PressChangedValue() && mEngine) mEngine->SelectPreset(-1);
+}
+
 void IvandrilKnobControl::ResetToDefault() {
   IParam* p = mPlug ? mPlug->GetParam(mParamIdx) : nullptr;
   if (!p) return;

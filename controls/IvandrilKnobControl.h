@@ -14,7 +14,9 @@ class IvandrilKnobControl : public IKnobMultiControl {
   // Kept from the kit: a right press opens the value entry, a double click restores the
   // control's default value.
   void OnMouseUp(int x, int y, IMouseMod* pMod) override;
-  void OnPressCancelled() override { mDragging = false; }
+  // A press that lost its release after the user turned the knob leaves the preset custom, as the
+  // release would.
+  void OnPressCancelled(bool keepChanges) override;
   void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* pMod) override;
   void OnMouseWheel(int x, int y, IMouseMod* pMod, int d) override {}
   bool Draw(IGraphics* pGraphics) override;

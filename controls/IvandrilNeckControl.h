@@ -14,7 +14,7 @@ class IvandrilNeckControl : public IvandrilFaderControl {
   void OnMouseDown(int x, int y, IMouseMod* pMod) override;
   void OnMouseUp(int x, int y, IMouseMod* pMod) override;
   // The drag has already moved the handle; the release only lets notes play on the new map.
-  void OnPressCancelled() override { OnMouseUp(0, 0, nullptr); }
+  void OnPressCancelled(bool) override { OnMouseUp(0, 0, nullptr); }
   // The fret band that x falls in, over the divisor; y does not matter.
   double ValueAtPoint(int x, int y) override;
   // The handle's place for the position the value gives.

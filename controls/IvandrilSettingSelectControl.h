@@ -12,7 +12,7 @@ class IvandrilSettingSelectControl : public IvandrilDropDownControl {
   // ---- editor thread ----
   void OnMouseDown(int x, int y, IMouseMod* pMod) override;
   void OnMouseUp(int x, int y, IMouseMod* pMod) override;
-  void OnPressCancelled() override { mDragged = false; }
+  void OnPressCancelled(bool) override { mDragged = false; }
   void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* pMod) override;
   void Commit() override;
   // The user's choice: sets the parameter to the row's value and hands it to the plug-in.

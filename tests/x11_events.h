@@ -2,6 +2,7 @@
 // What a test sends an X11 window as a user would: a button press or release at x, y, a key.
 // Sent, not flushed: a test queues what follows before the window reads any.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 inline void send_button(Display* d, Window w, int type, int x, int y, unsigned button = Button1) {
   XEvent e{};
@@ -38,4 +39,19 @@ inline void send_motion(Display* d, Window w, int x, int y, unsigned state) {
   e.xmotion.state = state;
   e.xmotion.same_screen = True;
   XSendEvent(d, w, False, PointerMotionMask, &e);
+}
+
+// The server's own pointer, as the user moves it and presses its buttons (XTest): unlike a sent
+// event, this changes the button state the server reports, and its release follows the pointer's
+// grab. Flushed, so that the window's connection can read what it made.
+inline void pointer_to(Display* d, Window w, int x, int y) {
+  int rootX = 0, rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(d, DefaultScreen(d), rootX, rootY, CurrentTime);
+  XSync(d, False);
+}
+inline void pointer_button(Display* d, bool down, unsigned button = Button1) {
+  XTestFakeButtonEvent(d, button, down ? True : False, CurrentTime);
+  XSync(d, False);
 }

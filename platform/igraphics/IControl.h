@@ -27,9 +27,11 @@ class IControl {
   // A right-button press on a control with a parameter opens the value-entry box.
   virtual void OnMouseDown(int x, int y, IMouseMod* pMod);
   virtual void OnMouseUp(int x, int y, IMouseMod* pMod) {}
-  // The press ends without its release (its editor closed inside a call of its own, or the
-  // release went to another window): what the press holds ends, and no value changes.
-  virtual void OnPressCancelled() {}
+  // The press ends without its release; what the press holds ends either way. keepChanges: the
+  // release went elsewhere or another window took the editor, so what the user already changed
+  // stands as the release would leave it. Without it the editor closed inside a call of its own,
+  // and no value changes.
+  virtual void OnPressCancelled(bool keepChanges) {}
   virtual void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* pMod) {}
   virtual void OnMouseDblClick(int x, int y, IMouseMod* pMod);
   virtual void OnMouseWheel(int x, int y, IMouseMod* pMod, int d) {}
@@ -65,6 +67,10 @@ class IControl {
   bool MouseDblAsSingleClick() const { return mDblAsSingleClick; }
   void SetMouseDblAsSingleClick(bool on) { mDblAsSingleClick = on; }
   IControl* GetPartner() const { return mPartner; }
+  // Whether the press now held moved this control's value or its partner's.
+  bool PressChangedValue() const {
+    return mValue != mPressValue || (mPartner && mPartner->mValue != mPartner->mPressValue);
+  }
   IPlugBase* GetPlug() const { return mPlug; }
   const IChannelBlend& GetBlend() const { return mBlend; }
   void ClearDirty() { mDirty = false; }
@@ -99,11 +105,13 @@ class IControl {
   IControl* mPartner;
 
  private:
-  friend class IGraphics;  // sets mGraphics when attaching, applies posts in its turns
+  friend class IGraphics;  // sets mGraphics when attaching, applies posts and marks presses in its turns
   // The editor's turn: applies what other threads posted since the last one.
   void TakePosts();
 
   IGraphics* mGraphics = nullptr;
+  // The value when the editor handed this control, or its partner, the press now held.
+  double mPressValue = 0.0;
   std::atomic<uint32_t> mPosts{0};
   // The value last posted; kept after the turn takes it, for the hand-over of a later SetDirty.
   std::atomic<double> mPostedValue{0.0};

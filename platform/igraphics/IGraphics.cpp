@@ -211,15 +211,15 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod) {
   pressControl(c, x, y, mod, false);
 }
 
-void IGraphics::endPress(IControl* c, bool release, int x, int y, const IMouseMod& mod) {
+void IGraphics::endPress(IControl* c, press_end how, int x, int y, const IMouseMod& mod) {
   if (!c || mCapture != c) return;
   mCapture = nullptr;
   mHeldRelease = false;
-  if (release) {
+  if (how == kReleased) {
     IMouseMod m = mod;
     c->OnMouseUp(x, y, &m);
   } else {
-    c->OnPressCancelled();
+    c->OnPressCancelled(how == kLost);
   }
   // Even when the release closed the editor: the edit it came in still ends.
   endGesture(c);
@@ -232,13 +232,15 @@ void IGraphics::endHeldPress(IControl* c) {
   if (!mHeldRelease) return;
   mHeldRelease = false;
   if (mCapture != c || mSwallowRelease) return;
-  endPress(c, true, mHeldX, mHeldY, mHeldMod);
+  endPress(c, kReleased, mHeldX, mHeldY, mHeldMod);
 }
 
 // Captures the control and hands it the press inside the host's edit gesture; the release that
 // follows (or a box answered meanwhile) ends the gesture. A close inside any of it has ended the
 // press already: the control then gets nothing more.
 void IGraphics::pressControl(IControl* c, int x, int y, const IMouseMod& mod, bool dbl) {
+  c->mPressValue = c->mValue;
+  if (IControl* partner = c->GetPartner()) partner->mPressValue = partner->mValue;
   mCapture = c;
   mHeldRelease = false;
   beginGesture(c);
@@ -283,7 +285,7 @@ void IGraphics::OnMouseUp(int x, int y, const IMouseMod& mod) {
   mSwallowRelease = false;
   // The release that answered a menu or box is not a click on the control; it still ends the
   // control's press.
-  endPress(mCapture, !swallowed, x, y, mod);
+  endPress(mCapture, swallowed ? kLost : kReleased, x, y, mod);
 }
 
 void IGraphics::OnMouseDrag(int x, int y, const IMouseMod& mod) {
@@ -359,13 +361,13 @@ void IGraphics::OnWindowClose() {
   if (mModal) mModal->Key(27);
   mSwallowRelease = false;
   // Inside a turn the close came from a call the editor made: the control gets nothing more.
-  endPress(mCapture, mTurns == 0, mMouseX, mMouseY, IMouseMod());
+  endPress(mCapture, mTurns == 0 ? kReleased : kClosedInside, mMouseX, mMouseY, IMouseMod());
 }
 
 void IGraphics::CancelPress() {
   if (mModal) return;  // the press's box is still open and ends it
   turn t(this);
-  endPress(mCapture, false, mMouseX, mMouseY, IMouseMod());
+  endPress(mCapture, kLost, mMouseX, mMouseY, IMouseMod());
 }
 
 // ---- windows ----
@@ -374,6 +376,10 @@ void IGraphics::AddWindow(const void* window) {
   RemoveWindow(window);
   mWindows.push_back(window);
   ++mHolderChanges;
+  // A box the old holder runs is cancelled by its own loop, which now lets go.
+  mSwallowRelease = false;
+  turn t(this);
+  endPress(mCapture, kLost, mMouseX, mMouseY, IMouseMod());
 }
 
 void IGraphics::RemoveWindow(const void* window) {

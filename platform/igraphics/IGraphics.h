@@ -83,11 +83,12 @@ class IGraphics {
   void OnMouseWheel(int x, int y, const IMouseMod& mod, int d);
   bool OnKeyDown(int x, int y, int key);
   // The window closes. Between the editor's turns, a captured control gets its release; inside
-  // one (the host closed the editor inside a call the editor made to it) the press is cancelled.
-  // Either way the press's gesture ends, once.
+  // one (the host closed the editor inside a call the editor made to it) the press is cancelled
+  // and changes nothing more. Either way the press's gesture ends, once.
   void OnWindowClose();
-  // The press's release went elsewhere (a host's menu grabbed the pointer): the press is
-  // cancelled and its gesture ends.
+  // The press's release went elsewhere (a host's menu grabbed the pointer, the window was
+  // unmapped under it): the press is cancelled, keeping what the user changed, and its gesture
+  // ends. An open box ends its press itself.
   void CancelPress();
   IControl* CapturedControl() const { return mCapture; }
 
@@ -111,7 +112,8 @@ class IGraphics {
   // ---- windows ----
   // Windows that show this editor, in the order they opened. The newest holds it: only that one
   // takes input, redraws and runs boxes; the others show nothing further until a close hands
-  // the editor back to the newest that is left.
+  // the editor back to the newest that is left. A new window ends the press the old one held,
+  // keeping what the user changed: that press's release no longer reaches the editor.
   void AddWindow(const void* window);
   void RemoveWindow(const void* window);
   bool HeldBy(const void* window) const { return !mWindows.empty() && mWindows.back() == window; }
@@ -172,8 +174,10 @@ class IGraphics {
   void endGesture(IControl* c);
   void endHeldPress(IControl* c);
   // Takes the capture from c, if c still has it, and ends its press: with its release, or
-  // cancelled; then the gesture. Whatever the release calls sees no press left to end.
-  void endPress(IControl* c, bool release, int x, int y, const IMouseMod& mod);
+  // cancelled (lost, or closed inside the editor's own call); then the gesture. Whatever the
+  // release calls sees no press left to end.
+  enum press_end { kReleased, kLost, kClosedInside };
+  void endPress(IControl* c, press_end how, int x, int y, const IMouseMod& mod);
   IRECT bounds() const { return IRECT(0, 0, mWidth, mHeight); }
   bool mayPaint() const;
 

@@ -34,13 +34,22 @@ enum xembed_message : long {
   kFocusOut = 5,
 };
 
-// A host may destroy its window, and ours with it, before it tells the view: what this connection
-// still asks of the gone window fails with one of these. Xlib's error handler is process-wide and
-// belongs to the host (its default ends the process); this per-connection hook drops them first.
-std::atomic<int> gone_window_errors{0};
-Bool drop_gone_window_error(Display*, XErrorEvent*, xError*) {
-  ++gone_window_errors;
+// Xlib's error handler is process-wide and belongs to the host (its default ends the process).
+// Every error on the editor's own connection is the editor's: a window the host destroyed before
+// it told the view, a parent that was never a window. This per-connection hook drops them first.
+std::atomic<int> dropped_errors{0};
+Bool drop_error(Display*, XErrorEvent*, xError*) {
+  ++dropped_errors;
   return False;
+}
+void drop_every_error(Display* d) {
+  for (int code = 1; code < 256; ++code) XESetWireToError(d, code, drop_error);
+}
+
+// The surface's 0xAARRGGBB words are shown as they are.
+bool shows_surface(const XWindowAttributes& a) {
+  return a.visual && a.visual->c_class == TrueColor && (a.depth == 24 || a.depth == 32) &&
+         a.visual->red_mask == 0xFF0000 && a.visual->green_mask == 0xFF00 && a.visual->blue_mask == 0xFF;
 }
 
 IMouseMod modifiers(unsigned int state, unsigned int button = 0) {
@@ -54,13 +63,13 @@ bool x11_editor_window::Open(unsigned long parent) {
   if (!parent || !mGraphics) return false;
   Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
-  XESetWireToError(d, BadWindow, drop_gone_window_error);
-  XESetWireToError(d, BadDrawable, drop_gone_window_error);
-  const int screen = DefaultScreen(d);
-  Visual* visual = DefaultVisual(d, screen);
-  const int depth = DefaultDepth(d, screen);
-  if (visual->c_class != TrueColor || (depth != 24 && depth != 32) || visual->red_mask != 0xFF0000) {
-    XCloseDisplay(d);  // the surface's pixel layout is shown as it is
+  drop_every_error(d);
+  // The child takes its parent's visual: a parent that is gone, is no window, or shows another
+  // pixel layout gets no window.
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(d, static_cast<::Window>(parent), &attributes) || attributes.c_class != InputOutput ||
+      !shows_surface(attributes)) {
+    XCloseDisplay(d);
     return false;
   }
   // Looked up before the window exists: an embedder reads the property as soon as it sees the
@@ -80,10 +89,17 @@ bool x11_editor_window::Open(unsigned long parent) {
   XSelectInput(d, mWindow,
                ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | LeaveWindowMask |
                    StructureNotifyMask);
+  // A round trip: the parent may have gone since it was asked about, and with it the window.
+  if (!XGetWindowAttributes(d, mWindow, &attributes)) {
+    XCloseDisplay(d);
+    mDisplay = nullptr;
+    mWindow = mParent = 0;
+    return false;
+  }
   mGC = XCreateGC(d, mWindow, 0, nullptr);
   const rgba_surface& s = mGraphics->Surface();
   // The image borrows the surface's pixels: 0xAARRGGBB words are what a 24-bit visual reads.
-  mImage = XCreateImage(d, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+  mImage = XCreateImage(d, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
                         reinterpret_cast<char*>(const_cast<uint32_t*>(s.Pixels())), static_cast<unsigned>(s.Width()),
                         static_cast<unsigned>(s.Height()), 32, s.Width() * 4);
   // The newest window holds the editor.
@@ -121,7 +137,7 @@ void x11_editor_window::Close() {
 
 int x11_editor_window::ConnectionFd() const { return mDisplay ? ConnectionNumber(display(mDisplay)) : -1; }
 
-int x11_editor_window::DroppedErrors() { return gone_window_errors.load(); }
+int x11_editor_window::DroppedErrors() { return dropped_errors.load(); }
 
 void x11_editor_window::windowGone() {
   mWindow = 0;
@@ -154,10 +170,34 @@ void x11_editor_window::present() {
   putImage(mGraphics->TakeInvalidRegion());
 }
 
+void x11_editor_window::showIdle() {
+  if (!mShowsEditor || !mWindow || Holds()) return;
+  mShowsEditor = false;
+  XClearWindow(display(mDisplay), mWindow);
+  XSync(display(mDisplay), False);
+}
+
+// Asked once a turn while a real press is held: a release that went elsewhere (the window was
+// unmapped under the pointer, another client grabbed it) never reaches this window.
+void x11_editor_window::endLostPress() {
+  if (!mRealPress || !Holds() || !mGraphics->CapturedControl() || mGraphics->OpenModal()) return;
+  Display* d = display(mDisplay);
+  ::Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned int buttons = 0;
+  XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &x, &y, &buttons);
+  if (buttons & (Button1Mask | Button3Mask)) return;
+  // The reply comes after every event sent before it: a release on its way is queued now, and it
+  // is the press's own. The queue is handled first, and the next pass asks again.
+  if (XQLength(d) > 0) return;
+  mGraphics->CancelPress();
+}
+
 void x11_editor_window::putImage(IRECT r) {
   r = r.Intersect(IRECT(0, 0, mGraphics->Width(), mGraphics->Height()));
   // An idle tick draws nothing and costs no trip to the server.
   if (r.W() <= 0 || r.H() <= 0) return;
+  mShowsEditor = true;
   XPutImage(display(mDisplay), mWindow, static_cast<GC>(mGC), static_cast<XImage*>(mImage), r.L, r.T, r.L, r.T,
             static_cast<unsigned>(r.W()), static_cast<unsigned>(r.H()));
   // A round trip: what was put is on the screen when this returns (screenshots rely on it).
@@ -166,8 +206,8 @@ void x11_editor_window::putImage(IRECT r) {
 
 void x11_editor_window::dispatch(void* event) {
   XEvent& e = *static_cast<XEvent*>(event);
-  // What the host's window says reaches every window; input and drawing only the holder. A window
-  // that does not hold the editor shows what it last showed.
+  // What the host's window says reaches every window; input and drawing only the holder. The
+  // server paints a window that does not hold the editor with its background.
   switch (e.type) {
     case DestroyNotify:
       if (e.xdestroywindow.window == mWindow) windowGone();
@@ -178,11 +218,7 @@ void x11_editor_window::dispatch(void* event) {
       return;
     default: break;
   }
-  if (!Holds()) {
-    if (e.type == Expose && e.xexpose.count == 0 && mImage)
-      putImage(IRECT(0, 0, mGraphics->Width(), mGraphics->Height()));
-    return;
-  }
+  if (!Holds()) return;
   switch (e.type) {
     case Expose:
       if (e.xexpose.count == 0) {
@@ -200,6 +236,7 @@ void x11_editor_window::dispatch(void* event) {
       // No button was down before this one, yet a press still holds the editor: its release went
       // elsewhere (a host's menu grabbed the pointer).
       if (!(b.state & (Button1Mask | Button3Mask)) && mGraphics->CapturedControl()) mGraphics->CancelPress();
+      if (!mGraphics->CapturedControl()) mRealPress = !b.send_event;
       // Under XEmbed the keys come through the embedder, and only while its window is active and
       // the focus is here: a click asks for the focus, so that a value-entry box gets what is typed.
       if (mEmbedder && !(mActive && mFocused)) sendToEmbedder(kRequestFocus);
@@ -282,14 +319,17 @@ void x11_editor_window::ProcessEvents() {
   Display* d = display(mDisplay);
   IGraphics::turn t(mGraphics);
   if (Holds()) takeHold();
-  // The round trip in present() can queue events without the socket showing them to the
-  // host's run loop, so the queue is emptied again afterwards.
+  // The round trips in present() and endLostPress() can queue events without the socket showing
+  // them to the host's run loop, so the queue is emptied again afterwards.
   do {
     while (mDisplay && XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
       dispatch(&e);
     }
+    if (!mDisplay) break;
+    endLostPress();
+    showIdle();
     present();
   } while (mDisplay && XQLength(d) > 0);
 }

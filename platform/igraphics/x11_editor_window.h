@@ -5,10 +5,11 @@
 // It is an XEmbed client: it carries _XEMBED_INFO from its creation and follows the embedder's
 // messages, and it maps itself, so hosts that do not speak XEmbed show it too.
 // Several windows may show one editor: the newest holds it (see IGraphics::AddWindow); the
-// others keep their last picture and take no input until the editor comes back to them.
-// It has its own display connection. A host may destroy its window before it closes the editor:
-// the window learns that from the DestroyNotify (or checks before it destroys) and asks nothing
-// more of the gone window; no X error from that reaches the host's error handler.
+// others show their bare background, so that none looks live, and take no input until the editor
+// comes back to them.
+// It has its own display connection, and no X error on it reaches the host's error handler. A
+// host may destroy its window before it closes the editor: the window learns that from the
+// DestroyNotify (or checks before it destroys) and asks nothing more of the gone window.
 
 #include "IGraphicsStructs.h"
 
@@ -21,8 +22,9 @@ class x11_editor_window {
   x11_editor_window(const x11_editor_window&) = delete;
   x11_editor_window& operator=(const x11_editor_window&) = delete;
 
-  // Opens the child window of parent and paints the whole editor; false when no display or
-  // parent is usable.
+  // Opens the child window of parent and paints the whole editor; false, with nothing made and
+  // the editor's holder unchanged, when no display or parent is usable (gone, no window, a pixel
+  // layout the surface cannot show).
   bool Open(unsigned long parent);
   // A press in progress gets its release before the window goes.
   void Close();
@@ -42,8 +44,8 @@ class x11_editor_window {
   bool HasEmbedderFocus() const { return mFocused; }
   bool IsWindowActive() const { return mActive; }
 
-  // Errors about a gone window that the editor windows' connections dropped, all together: a
-  // request made on a window already destroyed (only a host racing the close makes one).
+  // X errors that the editor windows' connections dropped, all together: a request made on a
+  // window already destroyed (only a host racing the close makes one), or a parent refused at Open.
   static int DroppedErrors();
 
  private:
@@ -54,6 +56,10 @@ class x11_editor_window {
   // The server destroyed the window (the host destroyed its own first).
   void windowGone();
   void present();
+  // A window that no longer holds the editor shows its bare background.
+  void showIdle();
+  // Cancels a press whose button came up while its release went elsewhere.
+  void endLostPress();
   void putImage(IRECT r);
   void runModal();
   void xembedMessage(long message, long data1);
@@ -72,4 +78,8 @@ class x11_editor_window {
   unsigned long mEmbedder = 0;
   bool mFocused = false, mActive = false;
   unsigned mHeldAt = 0;  // the editor's holder changes when this window last took it
+  bool mShowsEditor = false;  // the window shows the editor's picture, not its background
+  // The captured press came from the X server's own pointer, whose buttons can be asked about (a
+  // synthetic event's cannot).
+  bool mRealPress = false;
 };

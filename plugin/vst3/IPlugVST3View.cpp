@@ -49,22 +49,23 @@ tresult PLUGIN_API IPlugVST3View::isPlatformTypeSupported(FIDString type) {
   return (type && std::strcmp(type, kX11) == 0 && mPlug && mPlug->GetGUI()) ? kResultOk : kResultFalse;
 }
 
+// A view whose window could not be made says so, and holds nothing: no window, no run-loop
+// handlers, and the editor stays with the view that held it.
 tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
-  if (!mPlug || !mPlug->GetGUI()) return kResultFalse;
+  if (!mPlug || !mPlug->GetGUI() || !parent || !type || std::strcmp(type, kX11) != 0) return kResultFalse;
   try {
-    if (type && std::strcmp(type, kX11) == 0) {
-      mWindow = std::make_shared<x11_editor_window>(mPlug->GetGUI());
-      if (mWindow->Open(reinterpret_cast<unsigned long>(parent))) {
-        if (plugFrame && plugFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&mRunLoop)) == kResultOk &&
-            mRunLoop) {
-          mRunLoop->registerEventHandler(this, mWindow->ConnectionFd());
-          mRunLoop->registerTimer(this, kRedrawMs);
-        }
-      }
+    auto window = std::make_shared<x11_editor_window>(mPlug->GetGUI());
+    if (!window->Open(reinterpret_cast<unsigned long>(parent))) return kResultFalse;
+    mWindow = std::move(window);
+    if (plugFrame && plugFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&mRunLoop)) == kResultOk &&
+        mRunLoop) {
+      mRunLoop->registerEventHandler(this, mWindow->ConnectionFd());
+      mRunLoop->registerTimer(this, kRedrawMs);
     }
     systemWindow = parent;
     return kResultOk;
   } catch (...) {
+    removed();
     return kResultFalse;
   }
 }

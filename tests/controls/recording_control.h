@@ -13,7 +13,8 @@ class recording_control : public IControl {
 
   void OnMouseDown(int x, int y, IMouseMod* m) override { put("down", x, y); }
   void OnMouseUp(int x, int y, IMouseMod* m) override { put("up", x, y); }
-  void OnPressCancelled() override { mLog->push_back(mName + " cancelled"); }
+  // "lost": the press ended without its release, keeping what it changed.
+  void OnPressCancelled(bool keepChanges) override { mLog->push_back(mName + (keepChanges ? " lost" : " cancelled")); }
   void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* m) override {
     mLog->push_back(mName + " drag " + std::to_string(dX) + "," + std::to_string(dY));
   }

@@ -120,38 +120,66 @@ TEST_F(x11_editor, TheWindowShowsTheSurfaceAndDeliversClicks) {
 }
 
 // A press that gets no release from the window: the window closes (the control gets the release
-// then), or the release went elsewhere (a host's menu grabbed the pointer meanwhile) and the next
-// press, with no button held before it, cancels the old one and is taken. Each press's gesture
-// ends once.
+// then); the release went elsewhere (a host's menu grabbed the pointer meanwhile) and the next
+// press, with no button held before it, cancels the old one and is taken; the button of the
+// server's own pointer came up while the host had the window unmapped, and the window's next turn
+// sees it up; or another window takes the editor while the button is down. A press ended without
+// its release keeps what it changed ("lost"), and each press's gesture ends once.
 TEST_F(x11_editor, APressWithoutItsReleaseEndsOnce) {
   using log_t = std::vector<std::string>;
+  enum end_t { window_closes, next_press, released_unmapped, newer_window };
   struct row {
     const char* what;
-    bool close;  // else a new press and release come
+    end_t end;
     log_t control, gestures;
   };
   for (const row& r : {
-           row{"the window closes", true, {"button down 20,30", "button up 20,30"}, {"begin 0", "end 0"}},
+           row{"the window closes", window_closes, {"button down 20,30", "button up 20,30"}, {"begin 0", "end 0"}},
            row{"the release went elsewhere",
-               false,
-               {"button down 20,30", "button cancelled", "button down 40,50", "button up 40,50"},
+               next_press,
+               {"button down 20,30", "button lost", "button down 40,50", "button up 40,50"},
                {"begin 0", "end 0", "begin 0", "end 0"}},
+           row{"the button came up while the window was unmapped",
+               released_unmapped,
+               {"button down 20,30", "button lost"},
+               {"begin 0", "end 0"}},
+           row{"another window takes the editor", newer_window, {"button down 20,30", "button lost"}, {"begin 0", "end 0"}},
        }) {
     SCOPED_TRACE(r.what);
     headless_plug plug(2);
     IGraphics g(&plug, 200, 100);
     log_t log;
     g.AttachControl(new recording_control(&plug, &log, "button", IRECT(0, 0, 200, 100), 0));
-    x11_editor_window window(&g);
+    x11_editor_window window(&g), newer(&g);
     ASSERT_TRUE(window.Open(parent));
-    click_event(display, window.Window(), ButtonPress, 20, 30);
-    deliver(window, [&] { return !log.empty(); });
-    if (r.close) {
-      window.Close();
+    if (r.end == released_unmapped) {
+      pointer_to(display, window.Window(), 20, 30);
+      pointer_button(display, true);
     } else {
-      click_event(display, window.Window(), ButtonPress, 40, 50);
-      click_event(display, window.Window(), ButtonRelease, 40, 50);
-      deliver(window, [&] { return log.size() >= r.control.size(); });
+      click_event(display, window.Window(), ButtonPress, 20, 30);
+    }
+    deliver(window, [&] { return !log.empty(); });
+    switch (r.end) {
+      case window_closes: window.Close(); break;
+      case next_press:
+        click_event(display, window.Window(), ButtonPress, 40, 50);
+        click_event(display, window.Window(), ButtonRelease, 40, 50);
+        deliver(window, [&] { return log.size() >= r.control.size(); });
+        break;
+      case released_unmapped:
+        XUnmapWindow(display, parent);
+        XSync(display, False);
+        pointer_button(display, false);
+        XMapWindow(display, parent);
+        XSync(display, False);
+        window.Paint();
+        break;
+      case newer_window:
+        ASSERT_TRUE(newer.Open(parent));
+        // The old press's release, now to a window that does not hold the editor.
+        click_event(display, window.Window(), ButtonRelease, 20, 30);
+        window.Paint();
+        break;
     }
     EXPECT_EQ(log, r.control);
     EXPECT_EQ(plug.log, r.gestures);

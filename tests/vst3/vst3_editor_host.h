@@ -33,8 +33,9 @@ class editor_host {
   // Waits at most ms for one of the view's event descriptors to become readable.
   void WaitForEvents(int ms);
 
-  // The host's connection and the view's own window inside the host's (0 while closed).
+  // The host's connection, its window, and the view's own window inside it (0 while closed).
   void* Connection() const { return display; }
+  unsigned long HostWindow() const { return parent; }
   unsigned long ViewWindow() const;
   // The plug-in's view while open.
   Steinberg::IPlugView* View() const { return view; }

@@ -173,4 +173,96 @@ TEST_F(Vst3HostNames, AfterTheHostsMenuAnswersEitherWayTheEditorTakesTheNextClic
     EXPECT_TRUE(click_toggles_mute(p, editor)) << "the second click was lost";
   }
 }
+// The user's press with the server's own pointer, whose release goes elsewhere: the host unmaps its
+// window between the editor's turns and maps it again after the button came up, or attaches a
+// newer view while the button is down (the old view no longer holds the editor; for a knob the
+// host attaches it inside the first edit the press delivers). The press ends when the button comes
+// up: a held key's note ends as after a normal release, a drag that moved Volume leaves the preset
+// custom as its release would, and a press that moved nothing changes nothing. The editor that
+// holds the editor then takes a click.
+TEST_F(Vst3HostNames, APressWhoseReleaseGoesElsewhereEndsWhenItsButtonComesUp) {
+  const char* display_name = std::getenv("DISPLAY");
+  if (!display_name || !*display_name) GTEST_SKIP() << "DISPLAY is unset; run under xvfb-run";
+  enum press_t { key, volume_moved, volume_still };
+  enum end_t { released, unmapped, newer_view };
+  constexpr int kKeyX = 277, kKeyY = 485;  // the key of note 50, an open string, below the black keys
+  constexpr int kSecondX = 350, kSecondY = 350;  // a newer view's window, clear of both
+  constexpr double kSounding = 1e-3, kQuiet = 1e-4;
+  int normal_release_blocks = -1;  // the key's note after a normal release
+  for (const press_t press : {key, volume_moved, volume_still}) {
+    for (const end_t end : {released, unmapped, newer_view}) {
+      if (press != key && end == released) continue;  // a knob's own release is tested elsewhere
+      SCOPED_TRACE(testing::Message() << (press == key ? "key" : press == volume_moved ? "Volume drag" : "Volume press")
+                                      << (end == released ? ", released" : end == unmapped ? ", window unmapped" : ", newer view"));
+      instance p;
+      OpenNamed(p, u"Bitwig Studio", true);
+      editor_host a, b;
+      std::string why;
+      ASSERT_TRUE(a.Open(p.controller, &why)) << why;
+      Start(p);
+      audio_thread audio(p.processor, host_lock);
+      const double volume_before = ReadyForAPress(p, a);
+      const double preset_before = p.controller->getParamNormalized(kUIPreset);
+      auto* d = static_cast<Display*>(a.Connection());
+      const Window w = a.ViewWindow();
+      auto turn = [&] {
+        a.Turn();
+        b.Turn();
+      };
+
+      if (press == key) {
+        pointer_to(d, w, kKeyX, kKeyY);
+        pointer_button(d, true);
+        pump(a, [&] { return audio.Peak() > kSounding; });
+        ASSERT_GT(audio.Peak(), kSounding) << "the key never sounded";
+        if (end == newer_view) ASSERT_TRUE(b.Open(p.controller, &why, kSecondX, kSecondY)) << why;
+      } else {
+        bool attached = false;
+        if (end == newer_view) {
+          handler->on_edit = [&](callback_record::kind_t, ParamID id, ParamValue) {
+            if (attached || id != kVolume) return;
+            attached = true;
+            b.Open(p.controller, &why, kSecondX, kSecondY);
+          };
+        }
+        pointer_to(d, w, kVolumeX, kVolumeY);
+        pointer_button(d, true);
+        if (press == volume_moved)
+          for (int step = 1; step <= 3; ++step) pointer_to(d, w, kVolumeX, kVolumeY - 6 * step);
+        pump(a, [&] { return end != newer_view || attached; });
+        for (int i = 0; i < 3; ++i) turn();
+        handler->on_edit = nullptr;
+        if (end == newer_view) ASSERT_TRUE(attached && b.View()) << "the host never heard of the press";
+      }
+
+      // The button comes up.
+      const Window host = a.HostWindow();
+      if (end == unmapped) XUnmapWindow(d, host), XSync(d, False);
+      pointer_button(d, false);
+      if (end == unmapped) XMapWindow(d, host), XSync(d, False);
+      turn();
+      const int ended = audio.blocks.load();
+      for (int i = 0; i < 3; ++i) turn();
+      p.controller->getParameterCount();  // a host call: what waited reaches the host at its end
+
+      if (press == key) {
+        const int quiet = audio.QuietAfter(ended, kQuiet, 2000);
+        if (end == released) {
+          ASSERT_GE(quiet, 0) << "the note rang on after a normal release";
+          normal_release_blocks = quiet;
+        } else {
+          EXPECT_GE(quiet, 0) << "the note rang on";
+          EXPECT_LE(quiet, normal_release_blocks + 8) << "the note ended later than a normal release";
+        }
+      } else if (press == volume_moved) {
+        EXPECT_GT(p.controller->getParamNormalized(kVolume), volume_before);
+        EXPECT_EQ(p.controller->getParamNormalized(kUIPreset), 1.0) << "the preset is not custom";
+      } else {
+        EXPECT_EQ(p.controller->getParamNormalized(kVolume), volume_before);
+        EXPECT_EQ(p.controller->getParamNormalized(kUIPreset), preset_before);
+      }
+      EXPECT_TRUE(click_toggles_mute(p, end == newer_view ? b : a)) << "the editor takes no click";
+    }
+  }
+}
 #endif

@@ -1,11 +1,13 @@
 // Two views of one instance, each in a host window of its own. The newest view holds the editor:
-// it takes the input, draws and runs the value box; the older one keeps its last picture and takes
-// no input until the newest closes and the editor comes back to it. Closing the view that does not
-// hold the editor ends nothing of the one that does.
+// it takes the input, draws and runs the value box; the older one shows its bare background and
+// takes no input until the newest closes and the editor comes back to it. Closing the view that
+// does not hold the editor ends nothing of the one that does, and a view that could not make its
+// window holds nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,29 @@ namespace {
 
 // The second host window stands apart, so that the first one's Volume knob stays in sight.
 constexpr int kSecondX = 350, kSecondY = 350;
+
+// The colour of a view's window before the editor is drawn in it.
+constexpr unsigned long kBareWindow = 0x202428;
+
+// Whether the view's window shows nothing but its bare background, above the second host
+// window's top (the screen reads back what lies over the window there).
+bool shows_bare_window(editor_host& editor) {
+  auto* d = static_cast<Display*>(editor.Connection());
+  XSync(d, False);
+  XImage* image = XGetImage(d, editor.ViewWindow(), 0, 0, 1250, kSecondY, AllPlanes, ZPixmap);
+  if (!image) return false;
+  bool bare = true;
+  for (int y = 0; y < kSecondY && bare; ++y)
+    for (int x = 0; x < 1250 && bare; ++x) bare = (XGetPixel(image, x, y) & 0xFFFFFF) == kBareWindow;
+  XDestroyImage(image);
+  return bare;
+}
+
+int host_errors = 0;
+int count_host_error(Display*, XErrorEvent*) {
+  ++host_errors;
+  return 0;
+}
 
 // The Volume knob's pixels as the view's window shows them now.
 std::vector<unsigned long> knob_pixels(editor_host& editor) {
@@ -72,16 +97,17 @@ TEST_F(Vst3TwoViews, TheNewestViewHoldsTheEditorAndHandsItBackWhenItCloses) {
   if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is unset; run under xvfb-run";
   OpenBoth(u"Bitwig Studio");
   const double before = p.controller->getParamNormalized(kVolume);
-  const std::vector<unsigned long> a_before = knob_pixels(a), b_before = knob_pixels(b);
-  ASSERT_EQ(a_before.size(), 32u * 32u);
-  EXPECT_EQ(a_before, b_before) << "the two views showed the knob apart from the start";
+  const std::vector<unsigned long> b_before = knob_pixels(b);
+  ASSERT_EQ(b_before.size(), 32u * 32u);
+  EXPECT_FALSE(shows_bare_window(b)) << "the newer view shows no editor";
+  EXPECT_TRUE(shows_bare_window(a)) << "the older view looks live after its turn";
 
   // The older view takes no input while the newer holds the editor.
   drag_volume_up(a, 1, 5, true, true);
   for (int turn = 0; turn < 3; ++turn) a.Turn(), b.Turn();
   EXPECT_EQ(p.controller->getParamNormalized(kVolume), before);
 
-  // A drag in the newer view shows there after its next turn; the older keeps its picture.
+  // A drag in the newer view shows there after its next turn; the older stays bare.
   drag_volume_up(b, 1, 5, true, true);
   pump(b, [&] { return p.controller->getParamNormalized(kVolume) != before; });
   ASSERT_GT(p.controller->getParamNormalized(kVolume), before);
@@ -89,13 +115,75 @@ TEST_F(Vst3TwoViews, TheNewestViewHoldsTheEditorAndHandsItBackWhenItCloses) {
   a.Turn();
   const std::vector<unsigned long> b_after = knob_pixels(b);
   EXPECT_NE(b_after, b_before) << "the view that was dragged still shows the old knob";
-  EXPECT_EQ(knob_pixels(a), a_before);
+  EXPECT_TRUE(shows_bare_window(a)) << "the older view shows stale values";
 
   // The newer view closes: after its own next turn the older shows what plays, and takes clicks.
   b.Close();
   a.Turn();
+  EXPECT_FALSE(shows_bare_window(a)) << "the view the editor came back to stays bare";
   EXPECT_EQ(knob_pixels(a), b_after) << "the view the editor came back to shows the old knob";
   EXPECT_TRUE(click_toggles_mute(p, a));
+}
+
+// The host attaches a view to a window that is gone, to no window at all, or to an id that is no
+// window: the view says so, registers nothing with the host's run loop, and never takes the
+// editor from the view that holds it. Nothing it does, then or at its removal and release,
+// reaches the host's X error handler, and a later view on a good window works.
+TEST_F(Vst3HostNames, AViewThatCannotMakeItsWindowSaysSoAndHoldsNothing) {
+  if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is unset; run under xvfb-run";
+  instance p;
+  OpenNamed(p, u"Bitwig Studio", true);
+  editor_host a;
+  std::string why;
+  ASSERT_TRUE(a.Open(p.controller, &why)) << why;
+  Start(p);
+  audio_thread audio(p.processor, host_lock);
+  ReadyForAPress(p, a);
+  auto* d = static_cast<Display*>(a.Connection());
+  const Window root = DefaultRootWindow(d);
+
+  host_errors = 0;
+  const auto previous = XSetErrorHandler(count_host_error);
+  struct row {
+    const char* what;
+    std::function<unsigned long()> parent;
+  };
+  const row rows[] = {
+      {"a window the user closed", [&]() -> unsigned long {
+         const Window gone = XCreateSimpleWindow(d, root, 0, 0, 1250, 550, 0, 0, 0);
+         XMapWindow(d, gone);
+         XDestroyWindow(d, gone);
+         XSync(d, False);
+         return gone;
+       }},
+      {"no parent", [] { return 0ul; }},
+      {"an id that was never made", [&]() -> unsigned long { return XAllocID(d); }},
+      {"a pixmap", [&]() -> unsigned long { return XCreatePixmap(d, root, 8, 8, DefaultDepth(d, DefaultScreen(d))); }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const unsigned long parent = r.parent();
+    IPtr<IPlugView> view(p.controller->createView("editor"), false);
+    ASSERT_TRUE(view);
+    IPtr<plug_frame> frame(new plug_frame, false);
+    ASSERT_EQ(view->setFrame(frame), kResultOk);
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID), kResultFalse);
+    EXPECT_TRUE(frame->handlers.empty()) << "an event handler was registered";
+    EXPECT_TRUE(frame->timers.empty()) << "a timer was registered";
+    a.Turn();
+    EXPECT_FALSE(shows_bare_window(a)) << "the view that holds the editor went blank";
+    EXPECT_TRUE(click_toggles_mute(p, a)) << "the view that holds the editor takes no click";
+    view->removed();
+    view->setFrame(nullptr);
+    view = nullptr;
+    XSync(d, False);
+  }
+  XSetErrorHandler(previous);
+  EXPECT_EQ(host_errors, 0);
+
+  editor_host b;
+  ASSERT_TRUE(b.Open(p.controller, &why, kSecondX, kSecondY)) << why;
+  EXPECT_TRUE(click_toggles_mute(p, b)) << "a later view on a good window takes no click";
 }
 
 // The value box opened in the view that holds the editor reads that view's keys, however the

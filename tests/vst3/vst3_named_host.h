@@ -4,8 +4,10 @@
 // press and of a host closing the editor share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -27,17 +29,22 @@ inline int restarts_with(const std::vector<callback_record>& log, int32 flag) {
 }
 
 // The host's audio thread: blocks under the host's process lock, one after another, until it
-// is stopped.
+// is stopped. It keeps the peak of each recent block.
 class audio_thread {
  public:
+  static constexpr int kBlockFrames = 128;
   audio_thread(IAudioProcessor* processor, host_process_lock& lock) {
     thread = std::thread([this, processor, &lock] {
       process_buffers out(kSample32, 2, 48000);
       for (int b = 0; !stop; ++b) {
         {
           std::lock_guard<host_process_lock> g(lock);
-          out.Process(processor, 128);
+          out.Process(processor, kBlockFrames);
         }
+        double peak = 0;
+        for (size_t i = out.Frames() - kBlockFrames; i < out.Frames(); ++i)
+          peak = std::max(peak, std::abs(out.Channel(0)[i]));
+        peaks[static_cast<size_t>(b) % kKept].store(peak);
         ++blocks;
         if (b % 64 == 0) out = process_buffers(kSample32, 2, 48000);  // keeps the history short
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -54,9 +61,21 @@ class audio_thread {
     for (int i = 0; i < 10000 && blocks.load() < target; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return blocks.load() >= target;
   }
+  // The first block from block `from` on whose peak is below `quiet`, counted from `from`;
+  // -1 when none comes within `within` blocks.
+  int QuietAfter(int from, double quiet, int within) {
+    if (!RunsOn(from + within - blocks.load())) return -1;
+    for (int b = from; b < from + within; ++b)
+      if (peaks[static_cast<size_t>(b) % kKept].load() < quiet) return b - from;
+    return -1;
+  }
+  // The peak of the newest block.
+  double Peak() const { return peaks[static_cast<size_t>(blocks.load() + kKept - 1) % kKept].load(); }
   std::atomic<int> blocks{0};
 
  private:
+  static constexpr size_t kKept = 4096;
+  std::atomic<double> peaks[kKept] = {};
   std::atomic<bool> stop{false};
   std::thread thread;
 };
