@@ -12,6 +12,7 @@
 
 #include "app_settings.h"
 #include "app_shell.h"
+#include "cancel_hold.h"
 #include "debug_output.h"
 #include "jack_clients.h"
 #include "midi_ports.h"
@@ -387,8 +388,10 @@ bool OpenAudioStream(unsigned input_id, unsigned output_id, unsigned rate, unsig
   WatchJackCleanups();
   JackStep("open audio stream");
   try {
-    audio_object->openStream(&output, nullptr, RTAUDIO_FLOAT64, rate, &chosen_frames, &AudioCallback, nullptr,
-                             &options, &on_stream_error);
+    // The stream's close cancels the JACK threads these run on: never while they run.
+    audio_object->openStream(&output, nullptr, RTAUDIO_FLOAT64, rate, &chosen_frames,
+                             &holding_cancel<&AudioCallback>::Call, nullptr, &options,
+                             &holding_cancel<&on_stream_error>::Call);
   } catch (const RtAudioError& e) {
     e.printMessage();
     return false;
@@ -397,8 +400,8 @@ bool OpenAudioStream(unsigned input_id, unsigned output_id, unsigned rate, unsig
   stream_made_at = JackCleanups();
   // Before the client is activated, which is when libjack still takes its handlers.
   if (jack_client_t* client = stream_jack_client()) {
-    jack_on_shutdown(client, &on_jack_shutdown, nullptr);
-    jack_on_info_shutdown(client, &on_jack_shutdown_with_reason, nullptr);
+    jack_on_shutdown(client, &holding_cancel<&on_jack_shutdown>::Call, nullptr);
+    jack_on_info_shutdown(client, &holding_cancel<&on_jack_shutdown_with_reason>::Call, nullptr);
   }
   if (chosen_frames == 0) {
     close_stream();

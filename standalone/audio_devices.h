@@ -39,6 +39,7 @@ bool OpenAudioStream(unsigned input_id, unsigned output_id, unsigned rate, unsig
 // otherwise the buffer size; returns it. Called by OpenAudioStream while no stream runs.
 unsigned PrepareAudioStream(unsigned rate, unsigned buffer_frames);
 // The audio library's callback (audio thread): renders whole blocks into the two
-// non-interleaved output channels, under the plug-in lock, one block at a time.
+// non-interleaved output channels, under the plug-in lock, one block at a time. The stream
+// calls it through holding_cancel (cancel_hold.h).
 int AudioCallback(void* output, void* input, unsigned frames, double stream_time, unsigned status,
                   void* user_data);

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "cancel_hold.h"
+
 void (*jack_step_seam)(const char*) = nullptr;
 
 namespace {
@@ -24,13 +26,16 @@ void on_jack_error(const char* message) {
   if (void (*show)(const char*) = shown_by.load()) show(message);
 }
 
+// libjack calls it on any thread, its clients' threads too, which a close cancels.
+constexpr void (*watch)(const char*) = &holding_cancel<&on_jack_error>::Call;
+
 }  // namespace
 
 void WatchJackCleanups() {
   void (*current)(const char*) = jack_error_callback;
-  if (current == &on_jack_error) return;
+  if (current == watch) return;
   shown_by.store(current);
-  jack_set_error_function(&on_jack_error);
+  jack_set_error_function(watch);
 }
 
 unsigned JackCleanups() { return cleanups.load(); }

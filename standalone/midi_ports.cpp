@@ -14,6 +14,7 @@
 #include "IMidiMsg.h"
 #include "app_settings.h"
 #include "app_shell.h"
+#include "cancel_hold.h"
 #include "jack_clients.h"
 #include "varnix.h"
 #include "debug_output.h"
@@ -253,7 +254,8 @@ void list_ports(Port* port, std::vector<std::string>& names, const std::string& 
 RtMidiIn* make_input(known_names& names, unsigned& made_at) {
   RtMidiIn* in = make_port<RtMidiIn>(input_client(), names, made_at);
   if (in) {
-    in->setCallback(&MidiInputCallback, nullptr);
+    // On JACK it runs on the client's process thread, which the object's close cancels.
+    in->setCallback(&holding_cancel<&MidiInputCallback>::Call, nullptr);
     in->ignoreTypes(true, true, true);
   }
   return in;

@@ -34,6 +34,7 @@ void CloseMidiPorts();
 // MIDI input thread: a message of 1-3 bytes that passes the channel filter waits for the audio
 // thread, which hands it to the plug-in object at its next block. The engine's MIDI entry
 // changes the voices and key state that the render reads, so it runs on the audio thread.
+// The MIDI object calls it through holding_cancel (cancel_hold.h).
 void MidiInputCallback(double time_stamp, std::vector<unsigned char>* message, void* user_data);
 
 // MIDI input is taken only between these two. Stop waits for a callback under way, so the

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "cancel_hold.h"
+
 extern char** environ;
 
 namespace {
@@ -68,6 +70,13 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environment ? env.data() : environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+// A sample of a port's buffer, read out of the thread sanitizer's sight: the server hands the
+// buffer from the client that wrote it to this one through its own process, an order the
+// sanitizer cannot see, so it would take every cycle's read for a race.
+__attribute__((no_sanitize("thread"), noinline)) float port_sample(const float* buffer, int64_t i) {
+  return buffer[i];
 }
 
 }  // namespace
@@ -131,8 +140,9 @@ jack_test_client::jack_test_client(const std::string& server, double seconds_to_
   midi_out = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
   in_l = jack_port_register(client, "in_l", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
   in_r = jack_port_register(client, "in_r", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-  if (!midi_out || !in_l || !in_r || jack_set_process_callback(client, &process, this) != 0 ||
-      jack_set_xrun_callback(client, &xrun, this) != 0 || jack_activate(client) != 0) {
+  // Closing the client cancels its threads: never while one of them runs our callbacks.
+  if (!midi_out || !in_l || !in_r || jack_set_process_callback(client, &holding_cancel<&process>::Call, this) != 0 ||
+      jack_set_xrun_callback(client, &holding_cancel<&xrun>::Call, this) != 0 || jack_activate(client) != 0) {
     jack_client_close(client);
     client = nullptr;
   }
@@ -193,8 +203,10 @@ int jack_test_client::Process(jack_nframes_t frames) {
   const int64_t room = static_cast<int64_t>(left.size()) - at;
   const int64_t n = std::min<int64_t>(room, frames);
   if (n <= 0) return 0;
-  std::memcpy(left.data() + at, l, static_cast<size_t>(n) * sizeof(float));
-  std::memcpy(right.data() + at, r, static_cast<size_t>(n) * sizeof(float));
+  for (int64_t i = 0; i < n; ++i) {
+    left[static_cast<size_t>(at + i)] = port_sample(l, i);
+    right[static_cast<size_t>(at + i)] = port_sample(r, i);
+  }
   recorded.store(at + n, std::memory_order_release);
   return 0;
 }

@@ -1,10 +1,10 @@
 // Sanitizer reports these binaries leave out. Inside fontconfig, which GTK uses for its fonts:
 // the process-wide font cache it never frees, and pango's font-loading thread reading that
 // cache (the library is not built for the thread sanitizer, which cannot see its locks). And
-// the JACK port buffers the test client reads in the same process as the program's stream:
-// the JACK server hands each cycle from one client to the next through its own process,
-// which the thread sanitizer cannot see; the same for libjack's own sockets, which a dying
-// server's client closes on one thread after another used them; the same for libpulse's own
+// libjack's own work on the JACK port buffers, which the JACK server hands from one client to
+// the next through its own process, an order the thread sanitizer cannot see (the test client
+// reads them out of its sight); the same for libjack's own sockets, which a dying server's
+// client closes on one thread after another used them; the same for libpulse's own
 // main loop thread and its locks. The audio library's PulseAudio
 // streams keep a buffer past their close, and libpulse a little of a connection whose server
 // went away. The MIDI library's JACK output makes its ring buffer anew each time it tries to
@@ -18,7 +18,6 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 extern "C" const char* __tsan_default_suppressions() {
   return "race:libfontconfig.so\n"
-         "race:jack_test_client::Process\n"
          "race:libjack.so\n"
          "race:libpulse.so\n"
          "race:libpulsecommon\n";
